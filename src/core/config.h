@@ -1,0 +1,36 @@
+#pragma once
+// The configuration shared by the whole client, and its file client/data/config.
+#include <string>
+
+namespace vd {
+
+struct Config {
+    int SCREEN_WIDTH = 1920;
+    int SCREEN_HEIGHT = 1080;
+    std::string SCREEN_MODE = "Window";
+    int FPS = 60;
+    std::string FONT_NAME = "Segoe UI";
+    int FONT_SIZE = 40;
+    std::string SERVER_IP = "127.0.0.1";
+    int SERVER_PORT = 5000;
+    double Music_Volume = 0.67;
+    double Sound_Volume = 0.85;
+
+    bool full_screen() const { return SCREEN_MODE == "Full Screen"; }
+};
+
+// The one configuration object of the run (read and written on the main thread).
+Config& config();
+
+// Makes client/data/config from client/data/config_default when it is missing.
+void bootstrap_config();
+// Built-in defaults, then every setting line of client/data/config whose key is known.
+void load_config();
+// Parses configuration text onto `into` (exposed for tests and fuzzing).
+void parse_config_text(const std::string& text, Config& into);
+// Rewrites the known setting lines of client/data/config in place; prints the outcome.
+bool save_config_file();
+// The setting lines save_config_file writes for `text`, without touching any file.
+std::string rewrite_config_text(const std::string& text, const Config& values);
+
+}  // namespace vd

@@ -1,0 +1,21 @@
+#include "core/map_names.h"
+
+namespace vd {
+
+const std::vector<std::pair<long long, std::string>> MAP_ID_TO_FILENAME = {
+    {100001, "sydney_a.tmx"},
+};
+
+std::string get_map_filename(long long map_id) {
+    for (const auto& [id, name] : MAP_ID_TO_FILENAME)
+        if (id == map_id) return name;
+    return "sydney_a.tmx";
+}
+
+long long get_map_id_from_filename(const std::string& filename) {
+    for (const auto& [id, name] : MAP_ID_TO_FILENAME)
+        if (name == filename) return id;
+    return 100001;
+}
+
+}  // namespace vd
