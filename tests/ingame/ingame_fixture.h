@@ -117,6 +117,14 @@ public:
     ResourceTree& operator=(const ResourceTree&) = delete;
     const std::filesystem::path& root() const { return root_; }
 
+    // One tree for the whole test program (writing the pictures is the slow part); points the
+    // resource base at it again on every call.
+    static const ResourceTree& shared() {
+        static ResourceTree tree;
+        set_resource_base(tree.root_.string());
+        return tree;
+    }
+
 private:
     static int& counter() {
         static int n = 0;
