@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "player/player.h"
 
 namespace vd {
 
 Camera::Camera(int map_width_px, int map_height_px) : map_width(map_width_px), map_height(map_height_px) {}
+
+void Camera::update(const Player& player) { follow(player.x, player.y, player.collision_height); }
 
 void Camera::follow(double player_x, double player_y, int collision_height) {
     // The left edge of the collision box sits at the view's centre, the feet 90 px above its bottom.

@@ -16,8 +16,9 @@ public:
 
     Camera(int map_width, int map_height);
 
-    // Follows the player (position and collision box height): at once horizontally, a tenth of
-    // the way per frame vertically.
+    // Follows the player: at once horizontally, a tenth of the way per frame vertically.
+    void update(const Player& player);
+    // The same from the player's position and the height of its collision box.
     void follow(double player_x, double player_y, int collision_height);
 
     // World position of the view's top-left corner; always whole numbers.
