@@ -1,7 +1,5 @@
 #include "gfx/colour_mask.h"
 
-#include "gfx/raster.h"
-
 #include <algorithm>
 #include <limits>
 #include <tuple>
@@ -9,17 +7,8 @@
 namespace vd {
 namespace {
 
-constexpr std::uint32_t RGB_BITS = 0x00FFFFFFu;
-constexpr std::uint8_t SLOT_LABEL = 255;
-constexpr std::size_t MAX_BUTTONS = 250;
-
 std::uint32_t pack(MaskRgb c) {
     return (static_cast<std::uint32_t>(c.r) << 16) | (static_cast<std::uint32_t>(c.g) << 8) | c.b;
-}
-
-const std::uint32_t* row_of(const SDL_Surface* s, int y) {
-    return reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(s->pixels) +
-                                                   static_cast<std::size_t>(y) * static_cast<std::size_t>(s->pitch));
 }
 
 Uint8 mix(Uint8 dst, Uint8 src, int alpha) {
@@ -50,92 +39,142 @@ void blend_pixel(SDL_Surface* target, int x, int y, SDL_Color colour) {
     }
 }
 
+// One bit per pixel of the scaled mask.
+class BitGrid {
+public:
+    BitGrid(int w, int h) : w_(w), words_((static_cast<std::size_t>(w) * static_cast<std::size_t>(h) + 63) / 64, 0) {}
+    bool test(int x, int y) const {
+        const std::size_t i = index(x, y);
+        return (words_[i >> 6] >> (i & 63)) & 1u;
+    }
+    void set(int x, int y) {
+        const std::size_t i = index(x, y);
+        words_[i >> 6] |= std::uint64_t{1} << (i & 63);
+    }
+
+private:
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x);
+    }
+    int w_;
+    std::vector<std::uint64_t> words_;
+};
+
+void widen(std::optional<MaskBounds>& b, int x0, int x1, int y) {
+    if (!b) {
+        b = MaskBounds{x0, y, x1, y};
+        return;
+    }
+    b->min_x = std::min(b->min_x, x0);
+    b->max_x = std::max(b->max_x, x1);
+    b->max_y = y;  // rows are visited top to bottom
+}
+
 }  // namespace
+
+ColourMask::Region::Region(std::vector<Run> runs) : runs_(std::move(runs)) {
+    if (runs_.empty()) return;
+    std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return std::tie(a.y, a.x0) < std::tie(b.y, b.x0); });
+    int min_x = runs_.front().x0, max_x = runs_.front().x1;
+    for (const Run& r : runs_) {
+        min_x = std::min(min_x, r.x0);
+        max_x = std::max(max_x, r.x1);
+        count_ += static_cast<std::size_t>(r.x1 - r.x0 + 1);
+    }
+    box_ = {min_x, runs_.front().y, max_x - min_x + 1, runs_.back().y - runs_.front().y + 1};
+    row_start_.assign(static_cast<std::size_t>(box_.h) + 1, 0);
+    std::size_t i = 0;
+    for (int row = 0; row <= box_.h; ++row) {
+        while (i < runs_.size() && runs_[i].y - box_.y < row) ++i;
+        row_start_[static_cast<std::size_t>(row)] = static_cast<std::uint32_t>(i);
+    }
+}
 
 bool ColourMask::Region::contains(int x, int y) const {
     if (count_ == 0 || x < box_.x || y < box_.y || x >= box_.x + box_.w || y >= box_.y + box_.h) return false;
-    return bits_[static_cast<std::size_t>(y - box_.y) * static_cast<std::size_t>(box_.w) +
-                 static_cast<std::size_t>(x - box_.x)] != 0;
+    const std::size_t row = static_cast<std::size_t>(y - box_.y);
+    for (std::uint32_t i = row_start_[row]; i < row_start_[row + 1]; ++i)
+        if (runs_[i].x0 <= x && x <= runs_[i].x1) return true;
+    return false;
 }
 
 void ColourMask::Region::blend_onto(SDL_Surface* target, SDL_Color colour) const {
     if (!target || count_ == 0 || colour.a == 0) return;
-    const int x0 = std::max(box_.x, 0), y0 = std::max(box_.y, 0);
-    const int x1 = std::min(box_.x + box_.w, target->w), y1 = std::min(box_.y + box_.h, target->h);
-    if (x0 >= x1 || y0 >= y1) return;
     const bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
-    for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* bits = bits_.data() + static_cast<std::size_t>(y - box_.y) * static_cast<std::size_t>(box_.w);
-        for (int x = x0; x < x1; ++x)
-            if (bits[x - box_.x]) blend_pixel(target, x, y, colour);
+    for (const Run& r : runs_) {
+        if (r.y < 0 || r.y >= target->h) continue;
+        const int x0 = std::max(r.x0, 0), x1 = std::min(r.x1, target->w - 1);
+        for (int x = x0; x <= x1; ++x) blend_pixel(target, x, r.y, colour);
     }
     if (locked) SDL_UnlockSurface(target);
 }
 
-ColourMask::ColourMask(const SDL_Surface* loaded, int width, int height) {
-    if (!loaded || width <= 0 || height <= 0) return;
-    SurfacePtr scaled = scale(loaded, width, height);
-    read(scaled.get());
-}
+ColourMask::ColourMask(const SDL_Surface* loaded, int width, int height) { _attach(loaded, width, height); }
 
 ColourMask::ColourMask(const SDL_Surface* mask) {
-    if (!mask) return;
-    if (mask->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(mask)) {
-        read(mask);
-    } else {
-        SurfacePtr copy = copy_surface(mask);
-        read(copy.get());
-    }
+    if (mask) _attach(mask, mask->w, mask->h);
 }
 
-void ColourMask::read(const SDL_Surface* mask) {
-    if (!mask || mask->w <= 0 || mask->h <= 0) return;
-    w_ = mask->w;
-    h_ = mask->h;
-    rgb_.resize(static_cast<std::size_t>(w_) * static_cast<std::size_t>(h_));
-    for (int y = 0; y < h_; ++y) {
-        const std::uint32_t* src = row_of(mask, y);
-        std::uint32_t* dst = rgb_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_);
-        for (int x = 0; x < w_; ++x) dst[x] = src[x] & RGB_BITS;
+void ColourMask::_attach(const SDL_Surface* mask, int width, int height) {
+    if (!mask || mask->w <= 0 || mask->h <= 0 || width <= 0 || height <= 0) return;
+    if (mask->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(mask)) {
+        converted_ = copy_surface(mask);
+        if (!converted_) return;
+        source_ = converted_.get();
+    } else {
+        source_ = mask;
     }
+    w_ = width;
+    h_ = height;
+    // The nearest source pixel of each scaled pixel: column x * source width / width, likewise rows.
+    xs_.resize(static_cast<std::size_t>(w_));
+    ys_.resize(static_cast<std::size_t>(h_));
+    for (int x = 0; x < w_; ++x) xs_[static_cast<std::size_t>(x)] = static_cast<int>(static_cast<long long>(x) * source_->w / w_);
+    for (int y = 0; y < h_; ++y) ys_[static_cast<std::size_t>(y)] = static_cast<int>(static_cast<long long>(y) * source_->h / h_);
+}
+
+const std::uint32_t* ColourMask::_source_row(int y) const {
+    return reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(source_->pixels) +
+                                                   static_cast<std::size_t>(ys_[static_cast<std::size_t>(y)]) *
+                                                       static_cast<std::size_t>(source_->pitch));
 }
 
 MaskRgb ColourMask::at(int x, int y) const {
-    if (x < 0 || y < 0 || x >= w_ || y >= h_) return {};
-    const std::uint32_t v = rgb_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)];
+    if (!source_ || x < 0 || y < 0 || x >= w_ || y >= h_) return {};
+    const std::uint32_t v = _value(_source_row(y), x);
     return {static_cast<Uint8>(v >> 16), static_cast<Uint8>(v >> 8), static_cast<Uint8>(v)};
 }
 
 std::vector<std::optional<MaskBounds>> ColourMask::bounds(const std::vector<MaskRgb>& colours) const {
     std::vector<std::optional<MaskBounds>> out(colours.size());
+    if (!source_) return out;
     std::vector<std::uint32_t> packed;
     for (const MaskRgb& c : colours) packed.push_back(pack(c));
-    constexpr std::size_t NONE = std::numeric_limits<std::size_t>::max();
+    // Per row, the first and last column of each colour; a row scaled from the same source row as
+    // the previous one has the same columns.
+    std::vector<std::pair<int, int>> row_span(colours.size());
+    int previous_source_row = -1;
     for (int y = 0; y < h_; ++y) {
-        const std::uint32_t* row = rgb_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_);
-        std::uint32_t last_value = ~0u;  // never a masked RGB value
-        std::size_t last_index = NONE;
-        for (int x = 0; x < w_; ++x) {
-            const std::uint32_t v = row[x];
-            if (v != last_value) {
-                last_value = v;
-                last_index = NONE;
-                for (std::size_t i = 0; i < packed.size(); ++i)
-                    if (packed[i] == v) {
-                        last_index = i;
-                        break;
-                    }
-            }
-            if (last_index == NONE) continue;
-            std::optional<MaskBounds>& b = out[last_index];
-            if (!b) {
-                b = MaskBounds{x, y, x, y};
-            } else {
-                b->min_x = std::min(b->min_x, x);
-                b->max_x = std::max(b->max_x, x);
-                b->max_y = y;  // rows are visited top to bottom
+        if (ys_[static_cast<std::size_t>(y)] != previous_source_row) {
+            previous_source_row = ys_[static_cast<std::size_t>(y)];
+            std::fill(row_span.begin(), row_span.end(), std::pair{-1, -1});
+            const std::uint32_t* row = _source_row(y);
+            std::uint32_t last_value = ~0u;  // never a masked RGB value
+            std::size_t last_index = packed.size();
+            for (int x = 0; x < w_; ++x) {
+                const std::uint32_t v = _value(row, x);
+                if (v != last_value) {
+                    last_value = v;
+                    last_index = static_cast<std::size_t>(std::find(packed.begin(), packed.end(), v) - packed.begin());
+                }
+                if (last_index == packed.size()) continue;
+                auto& span = row_span[last_index];
+                if (span.first < 0) span.first = x;
+                span.second = x;
             }
         }
+        for (std::size_t i = 0; i < row_span.size(); ++i)
+            if (row_span[i].first >= 0) widen(out[i], row_span[i].first, row_span[i].second, y);
     }
     return out;
 }
@@ -143,114 +182,91 @@ std::vector<std::optional<MaskBounds>> ColourMask::bounds(const std::vector<Mask
 ColourMask::Regions ColourMask::regions(const std::vector<MaskRgb>& buttons, MaskRgb slot,
                                         std::size_t max_slots) const {
     Regions result;
-    const std::size_t n_buttons = std::min(buttons.size(), MAX_BUTTONS);
     result.buttons.resize(buttons.size());
-    if (rgb_.empty()) return result;
-
-    // Label every pixel: 0 none, i + 1 for button i, SLOT_LABEL for the slot colour.
-    const std::size_t total = rgb_.size();
-    std::vector<std::uint8_t> label(total, 0);
-    std::vector<std::optional<MaskBounds>> button_bounds(n_buttons);
-    const std::uint32_t slot_value = pack(slot);
+    if (!source_) return result;
     std::vector<std::uint32_t> packed;
-    for (std::size_t i = 0; i < n_buttons; ++i) packed.push_back(pack(buttons[i]));
-    for (int y = 0; y < h_; ++y) {
-        const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(w_);
-        for (int x = 0; x < w_; ++x) {
-            const std::uint32_t v = rgb_[base + static_cast<std::size_t>(x)];
-            for (std::size_t i = 0; i < n_buttons; ++i) {
-                if (packed[i] != v) continue;
-                label[base + static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(i + 1);
-                std::optional<MaskBounds>& b = button_bounds[i];
-                if (!b) {
-                    b = MaskBounds{x, y, x, y};
-                } else {
-                    b->min_x = std::min(b->min_x, x);
-                    b->max_x = std::max(b->max_x, x);
-                    b->max_y = y;
-                }
-                break;
-            }
-            // A colour listed both as a button and as the slot counts as the button.
-            if (v == slot_value && label[base + static_cast<std::size_t>(x)] == 0)
-                label[base + static_cast<std::size_t>(x)] = SLOT_LABEL;
-        }
-    }
+    for (const MaskRgb& c : buttons) packed.push_back(pack(c));
+    const std::uint32_t slot_value = pack(slot);
+    // A colour listed both as a button and as the slot counts as the button.
+    const bool slot_is_button = std::find(packed.begin(), packed.end(), slot_value) != packed.end();
+    auto is_slot = [&](int x, int y) { return !slot_is_button && _value(_source_row(y), x) == slot_value; };
 
-    for (std::size_t i = 0; i < n_buttons; ++i) {
-        if (!button_bounds[i]) continue;
-        const MaskBounds& b = *button_bounds[i];
-        SDL_Rect box{b.min_x, b.min_y, b.max_x - b.min_x + 1, b.max_y - b.min_y + 1};
-        std::vector<std::uint8_t> bits(static_cast<std::size_t>(box.w) * static_cast<std::size_t>(box.h), 0);
-        std::size_t count = 0;
-        for (int y = box.y; y < box.y + box.h; ++y)
-            for (int x = box.x; x < box.x + box.w; ++x)
-                if (label[static_cast<std::size_t>(y) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x)] == i + 1) {
-                    bits[static_cast<std::size_t>(y - box.y) * static_cast<std::size_t>(box.w) +
-                         static_cast<std::size_t>(x - box.x)] = 1;
-                    ++count;
-                }
-        result.buttons[i] = Region(box, std::move(bits), count);
-    }
-
-    // Slot patches. Each patch is the same set of pixels whichever of its pixels the fill starts
-    // from, so the label image is walked row by row; the order of discovery of a column-by-column
-    // scan (leftmost column first, then topmost pixel of that column) is recorded for each patch.
+    std::vector<std::vector<Region::Run>> button_runs(buttons.size());
     struct Found {
         int first_x, first_y;  // the patch's first pixel in a column-by-column scan
         Region region;
     };
     std::vector<Found> found;
-    std::vector<std::size_t> stack;
-    std::vector<std::size_t> pixels;
-    for (std::size_t start = 0; start < total; ++start) {
-        if (label[start] != SLOT_LABEL) continue;
-        pixels.clear();
-        stack.clear();
-        stack.push_back(start);
-        label[start] = 0;  // visited
-        int min_x = w_, min_y = h_, max_x = -1, max_y = -1, first_y = h_;
-        while (!stack.empty()) {
-            const std::size_t p = stack.back();
-            stack.pop_back();
-            pixels.push_back(p);
-            const int x = static_cast<int>(p % static_cast<std::size_t>(w_));
-            const int y = static_cast<int>(p / static_cast<std::size_t>(w_));
-            if (x < min_x) {
-                min_x = x;
-                first_y = y;
-            } else if (x == min_x && y < first_y) {
-                first_y = y;
-            }
-            min_y = std::min(min_y, y);
-            max_x = std::max(max_x, x);
-            max_y = std::max(max_y, y);
-            auto visit = [&](std::size_t q) {
-                if (label[q] == SLOT_LABEL) {
-                    label[q] = 0;
-                    stack.push_back(q);
+    BitGrid visited(w_, h_);
+    std::vector<std::pair<int, int>> seeds;
+    std::vector<Region::Run> runs;
+
+    // Each patch is the same set of pixels whichever of its pixels the fill starts from, so the
+    // mask is walked row by row, and the order in which a column-by-column scan would have met each
+    // patch (leftmost column first, then topmost pixel of that column) is recorded with it.
+    auto fill = [&](int sx, int sy) {
+        runs.clear();
+        seeds.clear();
+        seeds.emplace_back(sx, sy);
+        while (!seeds.empty()) {
+            auto [x, y] = seeds.back();
+            seeds.pop_back();
+            if (visited.test(x, y) || !is_slot(x, y)) continue;
+            int x0 = x, x1 = x;
+            while (x0 > 0 && !visited.test(x0 - 1, y) && is_slot(x0 - 1, y)) --x0;
+            while (x1 + 1 < w_ && !visited.test(x1 + 1, y) && is_slot(x1 + 1, y)) ++x1;
+            for (int i = x0; i <= x1; ++i) visited.set(i, y);
+            runs.push_back({y, x0, x1});
+            for (int ny : {y + 1, y - 1}) {
+                if (ny < 0 || ny >= h_) continue;
+                const std::uint32_t* row = _source_row(ny);
+                bool in_run = false;
+                for (int i = x0; i <= x1; ++i) {
+                    const bool open = !visited.test(i, ny) && !slot_is_button && _value(row, i) == slot_value;
+                    if (open && !in_run) seeds.emplace_back(i, ny);
+                    in_run = open;
                 }
-            };
-            if (x + 1 < w_) visit(p + 1);
-            if (x > 0) visit(p - 1);
-            if (y + 1 < h_) visit(p + static_cast<std::size_t>(w_));
-            if (y > 0) visit(p - static_cast<std::size_t>(w_));
+            }
         }
-        SDL_Rect box{min_x, min_y, max_x - min_x + 1, max_y - min_y + 1};
-        std::vector<std::uint8_t> bits(static_cast<std::size_t>(box.w) * static_cast<std::size_t>(box.h), 0);
-        for (std::size_t p : pixels) {
-            const int x = static_cast<int>(p % static_cast<std::size_t>(w_));
-            const int y = static_cast<int>(p / static_cast<std::size_t>(w_));
-            bits[static_cast<std::size_t>(y - box.y) * static_cast<std::size_t>(box.w) + static_cast<std::size_t>(x - box.x)] = 1;
+        int first_x = runs.front().x0, first_y = runs.front().y;
+        for (const Region::Run& r : runs)
+            if (r.x0 < first_x || (r.x0 == first_x && r.y < first_y)) {
+                first_x = r.x0;
+                first_y = r.y;
+            }
+        found.push_back({first_x, first_y, Region(runs)});
+    };
+
+    for (int y = 0; y < h_; ++y) {
+        const std::uint32_t* row = _source_row(y);
+        std::uint32_t last_value = ~0u;
+        std::size_t last_index = packed.size();
+        int run_start = 0;
+        // Runs of one button colour along the row.
+        auto close_run = [&](int end_x) {
+            if (last_index < packed.size()) button_runs[last_index].push_back({y, run_start, end_x});
+        };
+        for (int x = 0; x < w_; ++x) {
+            const std::uint32_t v = _value(row, x);
+            if (v != last_value) {
+                close_run(x - 1);
+                last_value = v;
+                last_index = static_cast<std::size_t>(std::find(packed.begin(), packed.end(), v) - packed.begin());
+                run_start = x;
+            }
+            if (v == slot_value && !slot_is_button && !visited.test(x, y)) fill(x, y);
         }
-        found.push_back({min_x, first_y, Region(box, std::move(bits), pixels.size())});
+        close_run(w_ - 1);
     }
+    for (std::size_t i = 0; i < buttons.size(); ++i) result.buttons[i] = Region(std::move(button_runs[i]));
+
     // Column-by-column discovery order, then a stable sort by top row.
     std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         return std::tie(a.first_x, a.first_y) < std::tie(b.first_x, b.first_y);
     });
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Found& a, const Found& b) { return a.region.box_.y < b.region.box_.y; });
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.region.bounding_box().y < b.region.bounding_box().y;
+    });
     for (std::size_t i = 0; i < found.size() && i < max_slots; ++i) result.slots.push_back(std::move(found[i].region));
     return result;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vd {
@@ -26,7 +27,7 @@ struct MaskBounds {
 
 class ColourMask {
 public:
-    // The pixels of one field, kept within their bounding box.
+    // The pixels of one field: for each row of its bounding box, the runs of columns it covers.
     class Region {
     public:
         Region() = default;
@@ -40,10 +41,14 @@ public:
 
     private:
         friend class ColourMask;
-        Region(const SDL_Rect& box, std::vector<std::uint8_t> bits, std::size_t count)
-            : box_(box), bits_(std::move(bits)), count_(count) {}
+        struct Run {
+            int y, x0, x1;  // inclusive columns
+        };
+        // Runs in any order; they must not overlap.
+        explicit Region(std::vector<Run> runs);
         SDL_Rect box_{0, 0, 0, 0};
-        std::vector<std::uint8_t> bits_;  // box_.w * box_.h, row by row
+        std::vector<std::uint32_t> row_start_;  // box_.h + 1 offsets into runs_
+        std::vector<Run> runs_;                 // sorted by row, then column
         std::size_t count_ = 0;
     };
 
@@ -54,14 +59,14 @@ public:
         std::vector<Region> slots;
     };
 
-    // Takes the mask as loaded and scales it (nearest pixel) to width by height.
+    // The mask as loaded, seen scaled (nearest pixel) to width by height. The scaled mask is not
+    // stored: every read maps back to the source pixel. `loaded` must outlive this object.
     ColourMask(const SDL_Surface* loaded, int width, int height);
-    // Takes a mask as it is.
+    // A mask at its own size. `mask` must outlive this object.
     explicit ColourMask(const SDL_Surface* mask);
 
     int width() const { return w_; }
     int height() const { return h_; }
-    bool valid() const { return !rgb_.empty() || (w_ == 0 && h_ == 0); }
     MaskRgb at(int x, int y) const;
 
     // For each colour, in order, the bounds of all its pixels; nothing when it does not occur.
@@ -73,9 +78,14 @@ public:
     Regions regions(const std::vector<MaskRgb>& buttons, MaskRgb slot, std::size_t max_slots) const;
 
 private:
-    void read(const SDL_Surface* mask);
+    void _attach(const SDL_Surface* mask, int width, int height);
+    const std::uint32_t* _source_row(int y) const;
+    std::uint32_t _value(const std::uint32_t* source_row, int x) const { return source_row[xs_[static_cast<std::size_t>(x)]] & 0x00FFFFFFu; }
+
+    SurfacePtr converted_;              // an ARGB8888 copy when the mask was in another format
+    const SDL_Surface* source_ = nullptr;
     int w_ = 0, h_ = 0;
-    std::vector<std::uint32_t> rgb_;  // 0x00RRGGBB per pixel, row by row
+    std::vector<int> xs_, ys_;          // scaled column and row -> source column and row
 };
 
 }  // namespace vd
