@@ -14,6 +14,7 @@ namespace {
 // The mixer and its one music channel are shared by every manager of the process.
 struct Mixer {
     bool open = false;
+    int loads = 0;
     std::unique_ptr<Mix_Music, void (*)(Mix_Music*)> music{nullptr, Mix_FreeMusic};
 };
 
@@ -74,6 +75,7 @@ void AudioManager::play_music(const std::string& name, int loops, double start_p
         print_line("[!] Could not load music " + file + ": " + Mix_GetError());
         return;
     }
+    ++m.loads;
     if (Mix_PlayMusic(m.music.get(), loops) != 0) {
         print_line("[!] Could not play music " + file + ": " + Mix_GetError());
         return;
@@ -82,6 +84,8 @@ void AudioManager::play_music(const std::string& name, int loops, double start_p
     current_track = path;
     is_playing = true;
 }
+
+int AudioManager::music_loads() { return mixer().loads; }
 
 void AudioManager::stop_music() {
     if (mixer().open) Mix_HaltMusic();

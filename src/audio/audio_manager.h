@@ -27,6 +27,9 @@ public:
     // Frees the music and closes the mixer; called once before the media layer shuts down.
     static void shutdown();
 
+    // How many times a music file was loaded into the channel in this process.
+    static int music_loads();
+
     // The path a track name or path is opened from.
     static std::string resolve_path(const std::string& path);
 };
