@@ -4,9 +4,6 @@
 #include "core/resource_path.h"
 #include "gfx/media.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,41 +29,6 @@ private:
 void push(SDL_Event& e) { SDL_PushEvent(&e); }
 
 }  // namespace
-
-LineCapture::LineCapture() { set_line_sink(&LineCapture::sink, this); }
-LineCapture::~LineCapture() { set_line_sink(nullptr, nullptr); }
-
-void LineCapture::sink(std::string_view line, void* self) {
-    auto* capture = static_cast<LineCapture*>(self);
-    std::lock_guard lock(capture->mutex_);
-    capture->lines_.emplace_back(line);
-}
-
-std::vector<std::string> LineCapture::lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-}
-
-bool LineCapture::contains(const std::string& line) const { return count(line) > 0; }
-
-bool LineCapture::any_contains(const std::string& text) const {
-    std::lock_guard lock(mutex_);
-    for (const auto& l : lines_)
-        if (l.find(text) != std::string::npos) return true;
-    return false;
-}
-
-std::size_t LineCapture::count(const std::string& line) const {
-    std::lock_guard lock(mutex_);
-    std::size_t n = 0;
-    for (const auto& l : lines_) n += l == line;
-    return n;
-}
-
-void LineCapture::clear() {
-    std::lock_guard lock(mutex_);
-    lines_.clear();
-}
 
 void push_key(SDL_Keycode key) {
     SDL_Event e{};
@@ -155,86 +117,35 @@ void UiTest::TearDown() {
     fs::remove_all(base_, ec);
 }
 
-ScriptedServer::ScriptedServer(Script script) : script_(std::move(script)) {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int yes = 1;
-    ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 4) != 0)
-        throw std::runtime_error("scripted server: cannot listen on loopback");
-    socklen_t len = sizeof addr;
-    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    thread_ = std::thread([this] { serve(); });
+LoopbackServer::Script answer(Replies replies) {
+    return [replies = std::move(replies)](LoopbackServer& server, int conn, const std::string& line) {
+        const Json message = Json::parse(line, nullptr, false);
+        for (const Json& reply : replies(message)) server.send_line(conn, reply.dump());
+    };
 }
 
-ScriptedServer::~ScriptedServer() {
-    stop_ = true;
-    ::shutdown(listen_fd_, SHUT_RDWR);
-    ::close(listen_fd_);
-    if (int fd = client_fd_.load(); fd >= 0) ::shutdown(fd, SHUT_RDWR);
-    thread_.join();
-    if (int fd = client_fd_.exchange(-1); fd >= 0) ::close(fd);
-}
-
-void ScriptedServer::send_line(const Json& message) {
-    std::lock_guard lock(send_mutex_);
-    const std::string line = message.dump() + "\n";
-    const int fd = client_fd_.load();
-    if (fd >= 0) (void)!::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
-}
-
-void ScriptedServer::push(const Json& message) { send_line(message); }
-
-void ScriptedServer::serve() {
-    while (!stop_) {
-        const int fd = ::accept(listen_fd_, nullptr, nullptr);
-        if (fd < 0) return;
-        if (int old = client_fd_.exchange(fd); old >= 0) ::close(old);
-        std::string buffer;
-        char chunk[4096];
-        for (;;) {
-            const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0) break;
-            buffer.append(chunk, static_cast<std::size_t>(n));
-            for (std::size_t nl; (nl = buffer.find('\n')) != std::string::npos;) {
-                const std::string line = buffer.substr(0, nl);
-                buffer.erase(0, nl + 1);
-                Json message = Json::parse(line, nullptr, false);
-                {
-                    std::lock_guard lock(mutex_);
-                    received_.push_back(message);
-                }
-                cv_.notify_all();
-                for (const Json& reply : script_(message)) send_line(reply);
-            }
-        }
-        if (stop_) return;
-    }
-}
-
-std::vector<Json> ScriptedServer::received() const {
-    std::lock_guard lock(mutex_);
-    return received_;
-}
-
-std::vector<Json> ScriptedServer::received(const std::string& action) const {
+std::vector<Json> received(const LoopbackServer& server, const std::string& action) {
     std::vector<Json> out;
-    for (const Json& m : received())
-        if (string_or(m, "action", "") == action) out.push_back(m);
+    for (const std::string& line : server.all_lines()) {
+        Json message = Json::parse(line, nullptr, false);
+        if (string_or(message, "action", "") == action) out.push_back(message);
+    }
     return out;
 }
 
-bool ScriptedServer::wait_for(const std::string& action, double seconds) const {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
-        for (const Json& m : received_)
-            if (string_or(m, "action", "") == action) return true;
-        return false;
-    });
+bool wait_for_action(const LoopbackServer& server, const std::string& action, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!received(server, action).empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !received(server, action).empty();
+}
+
+bool any_line_contains(const LineCapture& lines, const std::string& text) {
+    for (const std::string& l : lines.lines())
+        if (l.find(text) != std::string::npos) return true;
+    return false;
 }
 
 void FrameScript::on(const std::string& screen, int frame, Step step) {

@@ -5,6 +5,7 @@
 #include "common/json_util.h"
 #include "core/config.h"
 #include "gfx/window.h"
+#include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
 
@@ -22,24 +23,6 @@
 #include <vector>
 
 namespace vd::test {
-
-// Lines printed through print_line while it lives.
-class LineCapture {
-public:
-    LineCapture();
-    ~LineCapture();
-    std::vector<std::string> lines() const;
-    bool contains(const std::string& line) const;
-    // Any captured line that has `text` somewhere in it.
-    bool any_contains(const std::string& text) const;
-    std::size_t count(const std::string& line) const;
-    void clear();
-
-private:
-    static void sink(std::string_view line, void* self);
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 // Input events as the user would make them.
 void push_key(SDL_Keycode key);
@@ -65,36 +48,16 @@ protected:
     Config saved_config_;
 };
 
-// A game server that answers each received message with the replies its script gives.
-class ScriptedServer {
-public:
-    using Script = std::function<std::vector<Json>(const Json& received)>;
-
-    explicit ScriptedServer(Script script);
-    ~ScriptedServer();
-    int port() const { return port_; }
-
-    std::vector<Json> received() const;
-    std::vector<Json> received(const std::string& action) const;
-    // Waits until a message with `action` has arrived (at most `seconds`).
-    bool wait_for(const std::string& action, double seconds = 5.0) const;
-    // Sends a message to the connected client now.
-    void push(const Json& message);
-
-private:
-    void serve();
-    void send_line(const Json& message);
-    Script script_;
-    int listen_fd_ = -1;
-    std::atomic<int> client_fd_{-1};
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::mutex send_mutex_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable cv_;
-    std::vector<Json> received_;
-    std::thread thread_;
-};
+// A LoopbackServer script that parses each received line and sends back, on the same connection,
+// the replies that `replies` gives for it.
+using Replies = std::function<std::vector<Json>(const Json& received)>;
+LoopbackServer::Script answer(Replies replies);
+// The received messages of one action, in arrival order.
+std::vector<Json> received(const LoopbackServer& server, const std::string& action);
+// Waits until a message of `action` has arrived (at most `seconds`).
+bool wait_for_action(const LoopbackServer& server, const std::string& action, double seconds = 5.0);
+// Whether any captured line has `text` in it.
+bool any_line_contains(const LineCapture& lines, const std::string& text);
 
 // Per-screen input: on the n-th frame (counted from 0) of a screen, push the given events.
 class FrameScript {
