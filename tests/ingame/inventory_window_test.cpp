@@ -187,6 +187,19 @@ TEST(InventoryWindow, EquippedWeaponForThePlayer) {
     EXPECT_FALSE(h.window->equipped_weapon_data());
 }
 
+TEST(InventoryWindow, WornItemsFeedTheStatusBonuses) {
+    Harness h;
+    Json sword = item(17, 4, "weapon", "Blade");
+    sword["seed_data"]["stats"] = {{"STR", 2}, {"damage", 6}};
+    Json ring = item("r", 5, "ring", "Band");
+    ring["seed_data"]["stats"] = {{"STR", 1.5}};
+    h.load(Json::array({sword, ring, item(3, 6, "legs", "Pants")}),
+           Json{{"weapon_slot", 17}, {"ring2_slot", "r"}, {"legs_slot", 99}});
+    EXPECT_EQ(h.window->worn_equipment().dump(),
+              R"({"weapon_slot":{"name":"Blade","bonuses":{"STR":2,"damage":6}},)"
+              R"("ring2_slot":{"name":"Band","bonuses":{"STR":1.5}}})");
+}
+
 TEST(InventoryWindow, EventsBeforeTheFirstDrawOrWhileClosedAreIgnored) {
     Harness h;
     h.load(Json::array({item(1, 0, "weapon", "Sword")}));
