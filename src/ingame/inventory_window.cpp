@@ -178,6 +178,19 @@ std::optional<Json> InventoryWindow::equipped_weapon_data() const {
     return out;
 }
 
+Json InventoryWindow::worn_equipment() const {
+    Json worn = Json::object();
+    for (const char* key : equipped_keys()) {
+        const InventoryItem* item = worn_item(equipped_slots.value(key, Json(nullptr)));
+        if (!item) continue;
+        Json entry = Json::object();
+        entry["name"] = item->name;
+        entry["bonuses"] = item->stats;
+        worn[key] = std::move(entry);
+    }
+    return worn;
+}
+
 const InventoryItem* InventoryWindow::item_in(long long slot) const {
     auto it = items.find(slot);
     return it == items.end() ? nullptr : &it->second;

@@ -57,6 +57,9 @@ public:
     // The weapon object for the player: the bag item whose id is in "weapon_slot", as
     // {"item_id", "seed_data": {"name", "subtype", "stats"}}; nothing when no worn weapon is in the bag.
     std::optional<Json> equipped_weapon_data() const;
+    // The worn items as the status window reads them: equipped map key to {"name", "bonuses"},
+    // the bonuses being the item's stats. Slots that are empty, or whose item is not in the bag, are left out.
+    Json worn_equipment() const;
 
     // Lays the window out for a screen of this size (cached until the size changes).
     void resize(const SDL_Surface* screen);

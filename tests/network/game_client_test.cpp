@@ -36,9 +36,9 @@ struct Received {
 };
 
 struct Connected {
+    Received received;  // outlives the client, whose receive thread calls into it
     LoopbackServer server;
     GameClient client;
-    Received received;
     explicit Connected(LoopbackServer::Script script = nullptr)
         : server(std::move(script)), client("127.0.0.1", server.port()) {
         client.set_on_message([this](const Message& m) { received.add(m); });
@@ -110,6 +110,7 @@ TEST(GameClientFraming, HandlerFailureIsReportedAndTheNextMessageStillArrives) {
     server.send_raw(0, "{\"action\":\"boom\"}\n{\"action\":\"fine\"}\n");
     auto reply = client.request(std::nullopt, "fine", 3.0);
     ASSERT_TRUE(reply);
+    for (int i = 0; i < 200 && calls.load() < 2; ++i) std::this_thread::sleep_for(5ms);
     EXPECT_EQ(calls.load(), 2);
     EXPECT_EQ(capture.count("[!] Error in on_message handler: handler broke"), 1u);
     EXPECT_TRUE(client.connected());
@@ -126,7 +127,7 @@ TEST(GameClientRequest, DropsOtherMessagesAndReturnsTheExpectedOne) {
     ASSERT_TRUE(reply);
     EXPECT_EQ((*reply)["char_id"], 5);
     EXPECT_EQ(c.client.queued_messages(), 0u);
-    EXPECT_EQ(c.received.size(), 3u) << "every message reached the handler first";
+    EXPECT_TRUE(c.received.wait_for(3)) << "every message also reaches the handler";
 }
 
 TEST(GameClientRequest, TimesOutOnceAndReturnsNothing) {
