@@ -1,9 +1,6 @@
 #include "server/world/map_geometry.h"
 
-#if __has_include("common/tmx_map.h")
 #include "common/tmx_map.h"
-#define VALDRENN_HAVE_TMX 1
-#endif
 
 #include <algorithm>
 #include <cctype>
@@ -14,13 +11,12 @@
 namespace vd {
 
 namespace {
-[[maybe_unused]] std::string lower(std::string s) {
+std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
 }  // namespace
 
-#ifdef VALDRENN_HAVE_TMX
 MapGeometry MapGeometry::load(const std::string& tmx_path) { return from_tmx(TmxMap::load(tmx_path)); }
 
 MapGeometry MapGeometry::from_tmx(const TmxMap& map) {
@@ -52,11 +48,6 @@ MapGeometry MapGeometry::from_tmx(const TmxMap& map) {
     g._find_surfaces();
     return g;
 }
-#else
-MapGeometry MapGeometry::load(const std::string& tmx_path) {
-    throw std::runtime_error("this build has no TMX reader: " + tmx_path);
-}
-#endif
 
 MapGeometry MapGeometry::flat(int width_tiles, int height_tiles, int tile, int ground_row) {
     MapGeometry g;

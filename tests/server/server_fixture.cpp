@@ -4,6 +4,38 @@
 
 namespace vd::test {
 
+std::shared_ptr<MessageLog> MessageLog::watch(GameClient& c) {
+    auto log = std::make_shared<MessageLog>();
+    c.set_on_message([log](const Message& m) {
+        std::lock_guard lock(log->mutex_);
+        log->messages_.push_back(m);
+        log->taken_.push_back(false);
+        log->cv_.notify_all();
+    });
+    return log;
+}
+
+std::optional<Json> MessageLog::take(const std::string& action, double timeout) {
+    std::unique_lock lock(mutex_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    for (;;) {
+        for (std::size_t i = 0; i < messages_.size(); ++i) {
+            if (!taken_[i] && string_or(messages_[i], "action", "") == action) {
+                taken_[i] = true;
+                return messages_[i];
+            }
+        }
+        if (cv_.wait_until(lock, deadline) == std::cv_status::timeout) return std::nullopt;
+    }
+}
+
+std::size_t MessageLog::count(const std::string& action) {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const Json& m : messages_) n += string_or(m, "action", "") == action ? 1 : 0;
+    return n;
+}
+
 void ServerFixture::SetUp() {
     std::random_device rd;
     dir = std::filesystem::temp_directory_path() / ("valdrenn_server_test_" + std::to_string(rd()));

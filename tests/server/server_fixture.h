@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,6 +18,23 @@
 #include <vector>
 
 namespace vd::test {
+
+// Every message a connection receives, recorded by its handler, so that a test can wait for one
+// without losing the others to a request that drains the queue.
+class MessageLog {
+public:
+    static std::shared_ptr<MessageLog> watch(GameClient& c);
+    // The first message with that action not yet taken, waiting up to `timeout` seconds.
+    std::optional<Json> take(const std::string& action, double timeout = 5.0);
+    // How many messages with that action arrived so far.
+    std::size_t count(const std::string& action);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<Json> messages_;
+    std::vector<bool> taken_;
+};
 
 class ServerFixture : public ::testing::Test {
 protected:
