@@ -1,5 +1,6 @@
 #include "asset_writer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -12,6 +13,7 @@ namespace fs = std::filesystem;
 AssetWriter::AssetWriter(fs::path root) : root_(std::move(root)) { fs::create_directories(root_); }
 
 fs::path AssetWriter::prepare(const std::string& rel) {
+    std::lock_guard lock(mutex_);
     const fs::path full = root_ / rel;
     fs::create_directories(full.parent_path());
     ++files_;
@@ -21,8 +23,25 @@ fs::path AssetWriter::prepare(const std::string& rel) {
 void AssetWriter::png(const std::string& rel, const Canvas& canvas, bool opaque, bool on_contact_sheet) {
     bytes(rel, encode_png(canvas, opaque));
     if (on_contact_sheet) {
-        pictures_.push_back(Entry{rel, canvas});
+        remember(rel, canvas);
     }
+}
+
+void AssetWriter::remember(const std::string& label, const Canvas& canvas) {
+    std::lock_guard lock(mutex_);
+    pictures_.push_back(Entry{label, canvas});
+}
+
+std::vector<AssetWriter::Entry> AssetWriter::pictures() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Entry> sorted = pictures_;
+    std::sort(sorted.begin(), sorted.end(), [](const Entry& a, const Entry& b) { return a.rel < b.rel; });
+    return sorted;
+}
+
+std::size_t AssetWriter::files_written() const {
+    std::lock_guard lock(mutex_);
+    return files_;
 }
 
 void AssetWriter::bytes(const std::string& rel, const std::vector<unsigned char>& data) {
@@ -44,6 +63,7 @@ void AssetWriter::copy(const fs::path& from, const std::string& rel) {
 }
 
 void AssetWriter::symlink_dir(const std::string& rel, const std::string& target) {
+    std::lock_guard lock(mutex_);
     const fs::path full = root_ / rel;
     fs::create_directories(full.parent_path());
     std::error_code ec;

@@ -1,7 +1,9 @@
-// Writes files under the asset root and remembers the pictures for the contact sheet.
+// Writes files under the asset root and remembers the pictures for the contact sheet. Safe to use from
+// several threads at once.
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,18 +23,22 @@ public:
     void copy(const std::filesystem::path& from, const std::string& rel);
     // A relative directory symlink rel -> target (target relative to rel's folder).
     void symlink_dir(const std::string& rel, const std::string& target);
+    // Adds a picture to the contact sheet only (nothing is written).
+    void remember(const std::string& label, const Canvas& canvas);
 
     struct Entry {
         std::string rel;
         Canvas picture;
     };
-    const std::vector<Entry>& pictures() const { return pictures_; }
-    std::size_t files_written() const { return files_; }
+    // The remembered pictures, sorted by path.
+    std::vector<Entry> pictures() const;
+    std::size_t files_written() const;
 
 private:
     std::filesystem::path prepare(const std::string& rel);
 
     std::filesystem::path root_;
+    mutable std::mutex mutex_;
     std::vector<Entry> pictures_;
     std::size_t files_ = 0;
 };

@@ -12,13 +12,14 @@ namespace vd::gen {
 
 void write_contact_sheet(const AssetWriter& out, const std::string& font_path, const std::string& path,
                          const std::string& filter, int cell_w, int cell_h) {
+    const std::vector<AssetWriter::Entry> all = out.pictures();
     std::vector<const AssetWriter::Entry*> chosen;
-    for (const auto& e : out.pictures()) {
+    for (const auto& e : all) {
         if (filter.empty() || e.rel.find(filter) != std::string::npos) {
             chosen.push_back(&e);
         }
     }
-    const int cols = 4;
+    const int cols = std::min<int>(4, std::max<int>(1, static_cast<int>(chosen.size())));
     const int rows = std::max<int>(1, (static_cast<int>(chosen.size()) + cols - 1) / cols);
     Canvas sheet(cols * cell_w, rows * cell_h, rgb(40, 44, 52));
     const TextPainter label(font_path, 13);

@@ -110,15 +110,18 @@ void paint_clouds(Canvas& c, const SceneStyle& st) {
     const int w = c.width();
     const int h = c.height();
     const Rgba cloud = mix(st.sky_bottom, st.glow, 0.35);
-    for (int y = 0; y < h * 55 / 100; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const double n = fractal_noise(x / 380.0, y / 70.0, st.seed + 5, 4);
-            const double band = std::exp(-std::pow((y - h * 0.3) / (h * 0.12), 2));
+    // Evaluated on 3 by 3 blocks: soft pixel-art clouds at a fraction of the cost.
+    const int block = 3;
+    for (int by = 0; by < h * 55 / 100; by += block) {
+        for (int bx = 0; bx < w; bx += block) {
+            const double n = fractal_noise(bx / 380.0, by / 70.0, st.seed + 5, 4);
+            const double band = std::exp(-std::pow((by - h * 0.3) / (h * 0.12), 2));
             const double v = (n - 0.55) * 3.0 * band;
-            if (v > 0) {
-                const int a = static_cast<int>(std::min(1.0, v) * 70) / 10 * 10;  // stepped alpha
-                c.blend(x, y, with_alpha(cloud, a));
+            if (v <= 0) {
+                continue;
             }
+            const int a = static_cast<int>(std::min(1.0, v) * 70) / 10 * 10;  // stepped alpha
+            c.blend_rect(bx, by, block, block, with_alpha(cloud, a));
         }
     }
 }
@@ -195,12 +198,13 @@ void paint_castle(Canvas& c, const SceneStyle& st, Rgba colour) {
 
 void paint_mist(Canvas& c, double y_center, double thickness, Rgba colour, int seed) {
     const int w = c.width();
-    for (int y = static_cast<int>(y_center - thickness * 2); y < static_cast<int>(y_center + thickness * 2); ++y) {
+    const int block = 3;
+    for (int y = static_cast<int>(y_center - thickness * 2); y < static_cast<int>(y_center + thickness * 2); y += block) {
         const double band = std::exp(-std::pow((y - y_center) / thickness, 2));
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; x += block) {
             const double n = fractal_noise(x / 260.0, y / 40.0, seed, 3);
             const int a = static_cast<int>(band * (0.4 + 0.6 * n) * 110);
-            c.blend(x, y, with_alpha(colour, a / 8 * 8));
+            c.blend_rect(x, y, block, block, with_alpha(colour, a / 8 * 8));
         }
     }
 }

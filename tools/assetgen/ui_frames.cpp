@@ -8,11 +8,15 @@
 namespace vd::gen {
 
 void texture_box(Canvas& c, Box b, double scale, double strength, int seed) {
-    for (int y = b.y; y < b.y + b.h; ++y) {
-        for (int x = b.x; x < b.x + b.w; ++x) {
-            const double n = fractal_noise(x / scale, y / scale, seed, 4);
+    // Mottled texture on 2 by 2 blocks.
+    for (int y = b.y; y < b.y + b.h; y += 2) {
+        for (int x = b.x; x < b.x + b.w; x += 2) {
+            const double n = fractal_noise(x / scale, y / scale, seed, 3);
             const int a = static_cast<int>(std::abs(n - 0.5) * 2.0 * strength * 255);
-            c.blend(x, y, with_alpha(n > 0.5 ? pal::INK : pal::STONE_LIGHT, a / 6 * 6));
+            if (a >= 6) {
+                c.blend_rect(x, y, std::min(2, b.x + b.w - x), std::min(2, b.y + b.h - y),
+                             with_alpha(n > 0.5 ? pal::INK : pal::STONE_LIGHT, a / 6 * 6));
+            }
         }
     }
 }
