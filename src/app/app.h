@@ -1,8 +1,39 @@
 #pragma once
+// Start-up and the screen flow: the objects that live for the whole run and the title loop.
+#include "common/json_util.h"
+
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace vd {
 
+class AudioManager;
+class GameClient;
+class Window;
+
 // Runs the whole client: start-up, the title loop and the screens; returns the exit code.
 int run_app();
+
+class App {
+public:
+    App(GameClient& client, AudioManager& audio, Window& window);
+    ~App();
+
+    // Runs the title menu again and again until "exit", no result or "quit" from play.
+    void title_loop();
+
+private:
+    // "settings": the settings screen, then a new window mode when the size changed.
+    void on_settings();
+    // "start": a selected character record, or nothing to go back to the title menu.
+    std::optional<Json> on_start();
+    // Builds the player and the game loop for the record and runs it: "quit" or "menu".
+    std::string enter_game(const Json& record);
+
+    GameClient& client_;
+    AudioManager& audio_;
+    Window& window_;
+};
 
 }  // namespace vd

@@ -1,0 +1,452 @@
+#include "network/game_client.h"
+
+#include "common/print_line.h"
+#include "core/config.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <typeinfo>
+
+namespace vd {
+
+// One socket. The file descriptor is closed when the last holder (client or receive thread) lets go,
+// so a thread never reads from a descriptor number that was reused.
+struct GameClient::Connection {
+    int fd = -1;
+    std::atomic<bool> closed_by_us{false};
+    explicit Connection(int f) : fd(f) {}
+    ~Connection() {
+        if (fd >= 0) ::close(fd);
+    }
+    void shut() {
+        closed_by_us = true;
+        ::shutdown(fd, SHUT_RDWR);
+    }
+};
+
+namespace {
+
+// Messages older than the longest wait of any request are dropped from the queue when new ones come.
+constexpr auto QUEUE_MAX_AGE = std::chrono::seconds(15);
+
+std::string trim_line(std::string_view line) {
+    const char* ws = " \t\r\n\f\v";
+    auto b = line.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    auto e = line.find_last_not_of(ws);
+    return std::string(line.substr(b, e - b + 1));
+}
+
+// Invalid UTF-8 bytes shown as U+FFFD so printed lines stay valid text.
+std::string printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + len <= text.size();
+        for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            out.append(text, i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+int open_socket(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0) throw std::runtime_error(std::string("cannot resolve ") + host + ": " + gai_strerror(rc));
+    std::string last_error = "no address";
+    int fd = -1;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) {
+            last_error = std::strerror(errno);
+            continue;
+        }
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) break;
+        last_error = std::strerror(errno);
+        ::close(fd);
+        fd = -1;
+    }
+    ::freeaddrinfo(found);
+    if (fd < 0) throw std::runtime_error(last_error);
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+bool write_all(int fd, const std::string& bytes, std::string& error) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            return false;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string action_of(const Message& msg) {
+    auto a = get_string(msg, "action");
+    return a ? *a : std::string();
+}
+
+}  // namespace
+
+GameClient::GameClient() : GameClient(config().SERVER_IP, config().SERVER_PORT) {}
+
+GameClient::GameClient(std::string host, int port) : host_(std::move(host)), port_(port) {}
+
+GameClient::~GameClient() {
+    stopping_ = true;
+    if (auto conn = current()) conn->shut();
+    queue_cv_.notify_all();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(conn_mutex_);
+        threads.swap(threads_);
+        conn_.reset();
+    }
+    for (auto& t : threads)
+        if (t.joinable()) t.join();
+}
+
+std::shared_ptr<GameClient::Connection> GameClient::current() const {
+    std::lock_guard lock(conn_mutex_);
+    return conn_;
+}
+
+bool GameClient::connected() const { return current() != nullptr && running_.load(); }
+
+void GameClient::start_thread(std::function<void()> body) {
+    std::lock_guard lock(conn_mutex_);
+    threads_.emplace_back(std::move(body));
+}
+
+void GameClient::connect() {
+    std::lock_guard connecting(connect_mutex_);
+    if (connected()) return;
+    if (stopping_) throw std::runtime_error("client is shutting down");
+    auto conn = std::make_shared<Connection>(open_socket(host_, port_));
+    std::shared_ptr<Connection> previous;
+    {
+        std::lock_guard lock(conn_mutex_);
+        previous = std::exchange(conn_, conn);
+    }
+    if (previous) previous->shut();
+    running_ = true;
+    start_thread([this, conn] { receive_loop(conn); });
+    print_line("[+] Connected to server " + host_ + ":" + std::to_string(port_));
+    if (last_login()) start_thread([this] { relogin(); });
+}
+
+void GameClient::connection_lost(const std::shared_ptr<Connection>& conn) {
+    std::lock_guard lock(conn_mutex_);
+    if (conn_ != conn) return;  // an earlier connection never changes the state of a later one
+    running_ = false;
+    logged_in_ = false;
+}
+
+void GameClient::LineFramer::feed(const char* data, size_t size,
+                                  const std::function<void(std::string_view)>& on_line,
+                                  const std::function<void()>& on_overflow) {
+    size_t start = 0;
+    while (discarding_ && start < size) {
+        const void* nl = std::memchr(data + start, '\n', size - start);
+        if (!nl) return;
+        start = static_cast<size_t>(static_cast<const char*>(nl) - data) + 1;
+        discarding_ = false;
+    }
+    buffer_.append(data + start, size - start);
+    size_t begin = 0;
+    for (;;) {
+        size_t nl = buffer_.find('\n', std::max(scanned_, begin));
+        if (nl == std::string::npos) break;
+        on_line(std::string_view(buffer_).substr(begin, nl - begin));
+        begin = nl + 1;
+        scanned_ = begin;
+    }
+    buffer_.erase(0, begin);
+    scanned_ = buffer_.size();
+    if (buffer_.size() > MAX_LINE_BYTES) {
+        buffer_.clear();
+        scanned_ = 0;
+        discarding_ = true;
+        on_overflow();
+    }
+}
+
+void GameClient::handle_line(std::string_view raw) {
+    std::string line = trim_line(raw);
+    if (line.empty()) return;
+    Message msg;
+    try {
+        msg = Message::parse(line);
+    } catch (const std::exception& e) {
+        print_line("[!] Failed to parse JSON: " + printable(line) + " - " + e.what());
+        return;
+    }
+    if (!msg.is_object()) {
+        print_line("[!] Failed to parse JSON: " + printable(line) + " - not a JSON object");
+        return;
+    }
+    std::shared_ptr<const MessageHandler> handler;
+    try {
+        {
+            std::lock_guard lock(handler_mutex_);
+            handler = on_message_;
+        }
+        push_message(msg);
+    } catch (const std::exception& e) {
+        print_line("[!] Failed to process server message: " + printable(line) + " - " + e.what());
+        return;
+    }
+    if (!handler || !*handler) return;
+    try {
+        (*handler)(msg);
+    } catch (const std::exception& e) {
+        print_line(std::string("[!] Error in on_message handler: ") + e.what());
+        print_line(std::string("[!]   raised ") + typeid(e).name() + " while handling \"" + printable(action_of(msg)) + "\"");
+    } catch (...) {
+        print_line("[!] Error in on_message handler: unknown failure");
+        print_line("[!]   raised while handling \"" + printable(action_of(msg)) + "\"");
+    }
+}
+
+void GameClient::receive_loop(std::shared_ptr<Connection> conn) {
+    LineFramer framer;
+    char buf[READ_SIZE];
+    const auto on_line = [this](std::string_view line) { handle_line(line); };
+    const auto on_overflow = [] {
+        print_line("[!] Dropped a line from the server longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
+    };
+    for (;;) {
+        ssize_t n = ::recv(conn->fd, buf, sizeof buf, 0);
+        if (n == 0) {
+            if (!conn->closed_by_us) print_line("[!] Server disconnected");
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (!conn->closed_by_us) {
+                print_line(std::string("[!] Receive error: ") + std::strerror(errno));
+                print_line("[!]   in the receive thread of " + host_ + ":" + std::to_string(port_));
+            }
+            break;
+        }
+        framer.feed(buf, static_cast<size_t>(n), on_line, on_overflow);
+    }
+    connection_lost(conn);
+}
+
+void GameClient::push_message(Message msg) {
+    const auto now = Clock::now();
+    {
+        std::lock_guard lock(queue_mutex_);
+        while (!response_queue_.empty() && now - response_queue_.front().first > QUEUE_MAX_AGE)
+            response_queue_.pop_front();
+        response_queue_.emplace_back(now, std::move(msg));
+    }
+    queue_cv_.notify_all();
+}
+
+std::optional<Message> GameClient::pop_message(Clock::time_point deadline) {
+    std::unique_lock lock(queue_mutex_);
+    if (!queue_cv_.wait_until(lock, deadline, [&] { return !response_queue_.empty() || stopping_.load(); }))
+        return std::nullopt;
+    if (response_queue_.empty()) return std::nullopt;
+    Message msg = std::move(response_queue_.front().second);
+    response_queue_.pop_front();
+    return msg;
+}
+
+size_t GameClient::queued_messages() const {
+    std::lock_guard lock(queue_mutex_);
+    return response_queue_.size();
+}
+
+void GameClient::send_json(const Json& data) {
+    std::string text;
+    try {
+        text = data.dump();
+    } catch (const std::exception& e) {
+        print_line(std::string("[!] Failed to send JSON: ") + e.what());
+        return;
+    }
+    send(text);
+}
+
+void GameClient::send(const std::string& message) {
+    if (!connected()) {
+        try {
+            connect();
+        } catch (const std::exception& e) {
+            print_line(std::string("[!] Cannot send: failed to reconnect: ") + e.what());
+            return;
+        }
+        if (last_login() && !logged_in_) {
+            const auto until = Clock::now() + std::chrono::seconds(5);
+            while (!logged_in_ && !stopping_ && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!logged_in_) {
+                print_line("[!] Cannot send: login did not complete");
+                return;
+            }
+        }
+    }
+    auto conn = current();
+    if (!conn) {
+        print_line("[!] Failed to send message: not connected");
+        return;
+    }
+    std::string error;
+    bool ok;
+    {
+        std::lock_guard lock(send_mutex_);
+        ok = write_all(conn->fd, message + "\n", error);
+    }
+    if (!ok) {
+        print_line("[!] Failed to send message: " + error);
+        conn->shut();
+        connection_lost(conn);
+        std::lock_guard lock(conn_mutex_);
+        if (conn_ == conn) conn_.reset();
+    }
+}
+
+std::optional<Message> GameClient::request(const std::optional<Json>& data,
+                                           const std::optional<std::string>& expect_action, double timeout) {
+    if (data) send_json(*data);
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(std::max(timeout, 0.0)));
+    while (!stopping_) {
+        auto msg = pop_message(deadline);
+        if (!msg) break;
+        if (!expect_action || action_of(*msg) == *expect_action) return msg;
+    }
+    print_line("[!] Request timed out");
+    return std::nullopt;
+}
+
+std::optional<std::pair<std::string, std::string>> GameClient::last_login() const {
+    std::lock_guard lock(ids_mutex_);
+    return last_login_;
+}
+
+std::optional<Message> GameClient::login(const std::string& username, const std::string& password) {
+    {
+        std::lock_guard lock(ids_mutex_);
+        last_login_ = std::make_pair(username, password);
+    }
+    print_line("[DEBUG] Sending login request for " + username);
+    Json msg = {{"action", "login"}, {"data", {{"username", username}, {"password", password}}}};
+    send_json(msg);
+    auto reply = request(std::nullopt, "character_list", 5.0);
+    print_line("[DEBUG] Login response: " + (reply ? reply->dump(-1, ' ', false, Json::error_handler_t::replace) : std::string("None")));
+    if (reply && action_of(*reply) == "character_list") {
+        logged_in_ = true;
+        std::lock_guard lock(ids_mutex_);
+        user_id_ = object_or_empty(*reply, "user").value("id", Json());
+        print_line("[DEBUG] Login successful for " + username);
+    } else {
+        logged_in_ = false;
+        print_line("[DEBUG] Login failed for " + username);
+    }
+    return reply;
+}
+
+void GameClient::relogin() {
+    std::lock_guard lock(login_lock_);
+    auto remembered = last_login();
+    if (!remembered || logged_in_ || stopping_) return;
+    print_line("[*] Re-sending login after reconnect...");
+    Json msg = {{"action", "login"}, {"data", {{"username", remembered->first}, {"password", remembered->second}}}};
+    auto reply = request(msg, "character_list", 5.0);
+    if (reply && action_of(*reply) == "character_list") {
+        {
+            std::lock_guard ids(ids_mutex_);
+            user_id_ = object_or_empty(*reply, "user").value("id", Json());
+        }
+        logged_in_ = true;
+        print_line("[+] Re-login successful");
+    } else {
+        logged_in_ = false;
+        print_line("[!] Re-login failed");
+    }
+}
+
+std::optional<Message> GameClient::delete_character(const Json& char_id) {
+    if (!connected()) {
+        print_line("[!] Cannot delete: client not connected");
+        return std::nullopt;
+    }
+    if (!logged_in_) {
+        print_line("[!] Cannot delete: user not logged in");
+        return std::nullopt;
+    }
+    return request(Json{{"action", "delete_character"}, {"data", {{"char_id", char_id}}}}, "delete_character_ok", 5.0);
+}
+
+void GameClient::close() {
+    running_ = false;
+    logged_in_ = false;
+    {
+        std::lock_guard lock(ids_mutex_);
+        user_id_ = Json();
+    }
+    std::shared_ptr<Connection> conn;
+    {
+        std::lock_guard lock(conn_mutex_);
+        conn = std::exchange(conn_, nullptr);
+    }
+    if (conn) conn->shut();
+}
+
+void GameClient::set_on_message(MessageHandler handler) {
+    std::lock_guard lock(handler_mutex_);
+    on_message_ = handler ? std::make_shared<const MessageHandler>(std::move(handler)) : nullptr;
+}
+
+MessageHandler GameClient::on_message() const {
+    std::lock_guard lock(handler_mutex_);
+    return on_message_ ? *on_message_ : MessageHandler();
+}
+
+Json GameClient::user_id() const {
+    std::lock_guard lock(ids_mutex_);
+    return user_id_;
+}
+
+Json GameClient::char_id() const {
+    std::lock_guard lock(ids_mutex_);
+    return char_id_;
+}
+
+void GameClient::set_char_id(Json id) {
+    std::lock_guard lock(ids_mutex_);
+    char_id_ = std::move(id);
+}
+
+}  // namespace vd

@@ -1,0 +1,116 @@
+#pragma once
+// The one connection to the game server: newline-terminated JSON objects over TCP, a receive
+// thread that queues every message and hands it to the installed handler, requests with
+// time-outs, and reconnection with re-login on the next send.
+#include "common/json_util.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vd {
+
+using Message = Json;
+using MessageHandler = std::function<void(const Message&)>;
+
+class GameClient {
+public:
+    // A received line longer than this is dropped (with one printed line); the connection stays.
+    static constexpr size_t MAX_LINE_BYTES = 1 << 20;
+    static constexpr size_t READ_SIZE = 4096;
+
+    GameClient();  // host and port from the configuration
+    GameClient(std::string host, int port);
+    ~GameClient();
+    GameClient(const GameClient&) = delete;
+    GameClient& operator=(const GameClient&) = delete;
+
+    // Opens the connection and starts its receive thread; nothing when already connected.
+    // Throws std::runtime_error when the connection cannot be opened.
+    void connect();
+    bool connected() const;
+
+    void send_json(const Json& data);
+    void send(const std::string& message);
+    std::optional<Message> request(const std::optional<Json>& data,
+                                   const std::optional<std::string>& expect_action, double timeout = 5.0);
+    std::optional<Message> login(const std::string& username, const std::string& password);
+    std::optional<Message> delete_character(const Json& char_id);
+    void close();
+
+    void set_on_message(MessageHandler handler);
+    MessageHandler on_message() const;
+
+    bool logged_in() const { return logged_in_.load(); }
+    Json user_id() const;
+    Json char_id() const;
+    void set_char_id(Json id);
+    const std::string& host() const { return host_; }
+    int port() const { return port_; }
+    size_t queued_messages() const;
+
+    // Splits a byte stream into trimmed, non-empty lines (exposed for tests, fuzzing and benchmarks).
+    class LineFramer {
+    public:
+        // Appends bytes and calls on_line for each complete line, on_overflow for each dropped long line.
+        void feed(const char* data, size_t size, const std::function<void(std::string_view)>& on_line,
+                  const std::function<void()>& on_overflow);
+
+    private:
+        std::string buffer_;
+        size_t scanned_ = 0;
+        bool discarding_ = false;
+    };
+    // Parses one line and hands it on like the receive thread does (queue, then handler).
+    void handle_line(std::string_view line);
+
+private:
+    struct Connection;
+    using Clock = std::chrono::steady_clock;
+
+    void receive_loop(std::shared_ptr<Connection> conn);
+    void relogin();
+    void connection_lost(const std::shared_ptr<Connection>& conn);
+    std::shared_ptr<Connection> current() const;
+    std::optional<std::pair<std::string, std::string>> last_login() const;
+    void push_message(Message msg);
+    std::optional<Message> pop_message(Clock::time_point deadline);
+    void start_thread(std::function<void()> body);
+
+    std::string host_;
+    int port_;
+
+    mutable std::mutex conn_mutex_;  // guards conn_ and threads_
+    std::mutex connect_mutex_;       // one connect at a time
+    std::mutex send_mutex_;          // one whole line at a time
+    std::mutex login_lock_;          // one re-login at a time
+    std::shared_ptr<Connection> conn_;
+    std::vector<std::thread> threads_;
+
+    std::atomic<bool> running_{false};
+    std::atomic<bool> logged_in_{false};
+    std::atomic<bool> stopping_{false};
+
+    mutable std::mutex ids_mutex_;
+    Json user_id_;
+    Json char_id_;
+    std::optional<std::pair<std::string, std::string>> last_login_;
+
+    mutable std::mutex handler_mutex_;
+    std::shared_ptr<const MessageHandler> on_message_;
+
+    mutable std::mutex queue_mutex_;
+    std::condition_variable queue_cv_;
+    std::deque<std::pair<Clock::time_point, Message>> response_queue_;
+};
+
+}  // namespace vd

@@ -1,0 +1,48 @@
+#pragma once
+// The title menu: "Start", "Settings" and "Exit" over a full-window background.
+#include "gfx/font.h"
+#include "gfx/surface.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace vd {
+
+class AudioManager;
+class Window;
+
+class Menu {
+public:
+    Menu(Window& window, AudioManager& audio);
+
+    // Shows the menu until an option is chosen; returns "start", "settings" or "exit".
+    // Closing the window ends the program at once.
+    std::optional<std::string> run();
+
+    // One frame's parts, for tests.
+    void draw();
+    void update_hover(SDL_Point pointer);
+    std::optional<std::string> handle_event(const SDL_Event& event);
+
+    static constexpr std::array<const char*, 3> options{"Start", "Settings", "Exit"};
+    static constexpr std::array<const char*, 3> results{"start", "settings", "exit"};
+    int selected = 0;
+    std::array<SDL_Rect, 3> option_rects{};
+
+private:
+    void rebuild_for_size();
+
+    Window& window_;
+    AudioManager& audio_;
+    SurfacePtr background_image_;
+    SurfacePtr background_;
+    Font font_;
+    SDL_Point pointer_{-1, -1};
+    SDL_Point last_pointer_{-1, -1};
+    int last_w_ = -1, last_h_ = -1;
+};
+
+}  // namespace vd

@@ -1,0 +1,33 @@
+#pragma once
+// Messages handed from the connection's receive thread to the frame on the main thread.
+#include <cstddef>
+#include <deque>
+#include <mutex>
+
+#include "common/json_util.h"
+
+namespace vd {
+
+class WorldInbox {
+public:
+    // Beyond this many waiting messages new ones are dropped (nothing drains a closed stay).
+    static constexpr std::size_t MAX_PENDING = 20000;
+
+    // Receive thread: queue one message. Returns false when it was dropped.
+    bool push(const Json& message);
+    // Main thread: every waiting message, oldest first; the inbox is left empty.
+    std::deque<Json> take_all();
+    // After close() every push is dropped: the stay is over and nobody will apply them.
+    void close();
+
+    std::size_t size() const;
+    bool closed() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::deque<Json> pending_;
+    bool closed_ = false;
+    bool overflow_reported_ = false;
+};
+
+}  // namespace vd

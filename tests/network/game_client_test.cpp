@@ -1,0 +1,253 @@
+#include "network/game_client.h"
+
+#include "support/loopback_server.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace vd {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LineCapture;
+using test::LoopbackServer;
+
+// Collects what the installed handler receives.
+struct Received {
+    std::mutex m;
+    std::vector<Message> messages;
+    void add(const Message& msg) {
+        std::lock_guard lock(m);
+        messages.push_back(msg);
+    }
+    size_t size() {
+        std::lock_guard lock(m);
+        return messages.size();
+    }
+    bool wait_for(size_t n, std::chrono::milliseconds timeout = 3s) {
+        auto until = std::chrono::steady_clock::now() + timeout;
+        while (size() < n && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+        return size() >= n;
+    }
+};
+
+struct Connected {
+    Received received;  // outlives the client, whose receive thread calls into it
+    LoopbackServer server;
+    GameClient client;
+    explicit Connected(LoopbackServer::Script script = nullptr)
+        : server(std::move(script)), client("127.0.0.1", server.port()) {
+        client.set_on_message([this](const Message& m) { received.add(m); });
+        client.connect();
+        EXPECT_TRUE(server.wait_for_connections(1));
+    }
+};
+
+TEST(GameClientFraming, DeliversWholeLinesWhateverTheReadBoundaries) {
+    Connected c;
+    // Two messages in one read.
+    c.server.send_raw(0, "{\"action\":\"a\"}\n{\"action\":\"b\"}\n");
+    ASSERT_TRUE(c.received.wait_for(2));
+    // One message over several reads, with a two-byte character cut in half.
+    const std::string text = "{\"action\":\"c\",\"name\":\"Zo\xC3\xAB\"}\n";
+    const size_t cut = text.find('\xC3') + 1;
+    c.server.send_raw(0, text.substr(0, 5));
+    std::this_thread::sleep_for(30ms);
+    c.server.send_raw(0, text.substr(5, cut - 5));
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(c.received.size(), 2u);
+    c.server.send_raw(0, text.substr(cut));
+    ASSERT_TRUE(c.received.wait_for(3));
+    std::lock_guard lock(c.received.m);
+    EXPECT_EQ(c.received.messages[0]["action"], "a");
+    EXPECT_EQ(c.received.messages[1]["action"], "b");
+    EXPECT_EQ(c.received.messages[2]["name"], "Zo\xC3\xAB");
+}
+
+TEST(GameClientFraming, SkipsBlankLinesSilentlyAndReportsBadOnes) {
+    LineCapture capture;
+    Connected c;
+    c.server.send_raw(0, "   \n\r\n\t \r\n");
+    c.server.send_raw(0, "not json\n[1,2]\n{\"action\":\"x\",\"s\":\"\xFF\xFE\"}\n");
+    c.server.send_raw(0, "  {\"action\":\"ok\"}\r\n");
+    ASSERT_TRUE(c.received.wait_for(1));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(c.received.size(), 1u);
+    EXPECT_EQ(capture.count_prefix("[!] Failed to parse JSON: not json - "), 1u);
+    EXPECT_EQ(capture.count("[!] Failed to parse JSON: [1,2] - not a JSON object"), 1u);
+    EXPECT_EQ(capture.count_prefix("[!] Failed to parse JSON: {\"action\":\"x\""), 1u);
+    EXPECT_EQ(capture.lines().size(), 4u) << "only the connect line and the three failures";
+}
+
+TEST(GameClientFraming, DropsAnOverlongLineAndKeepsTheConnection) {
+    LineCapture capture;
+    Connected c;
+    std::string huge(3 * GameClient::MAX_LINE_BYTES, 'x');
+    c.server.send_raw(0, "{\"action\":\"big\",\"pad\":\"" + huge + "\"}\n{\"action\":\"after\"}\n");
+    ASSERT_TRUE(c.received.wait_for(1, 10s));
+    std::lock_guard lock(c.received.m);
+    ASSERT_EQ(c.received.messages.size(), 1u);
+    EXPECT_EQ(c.received.messages[0]["action"], "after");
+    EXPECT_EQ(capture.count_prefix("[!] Dropped a line from the server longer than"), 1u);
+    EXPECT_TRUE(c.client.connected());
+}
+
+TEST(GameClientFraming, HandlerFailureIsReportedAndTheNextMessageStillArrives) {
+    LineCapture capture;
+    LoopbackServer server;
+    GameClient client("127.0.0.1", server.port());
+    std::atomic<int> calls{0};
+    client.set_on_message([&](const Message& m) {
+        ++calls;
+        if (m["action"] == "boom") throw std::runtime_error("handler broke");
+    });
+    client.connect();
+    ASSERT_TRUE(server.wait_for_connections(1));
+    server.send_raw(0, "{\"action\":\"boom\"}\n{\"action\":\"fine\"}\n");
+    auto reply = client.request(std::nullopt, "fine", 3.0);
+    ASSERT_TRUE(reply);
+    for (int i = 0; i < 200 && calls.load() < 2; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(calls.load(), 2);
+    EXPECT_EQ(capture.count("[!] Error in on_message handler: handler broke"), 1u);
+    EXPECT_TRUE(client.connected());
+}
+
+TEST(GameClientRequest, DropsOtherMessagesAndReturnsTheExpectedOne) {
+    Connected c([](LoopbackServer& s, int conn, const std::string& line) {
+        if (line.find("delete_character") == std::string::npos) return;
+        s.send_raw(conn, "{\"action\":\"enemy_update\"}\n{\"action\":\"enemy_update\"}\n");
+        s.send_raw(conn, "{\"action\":\"delete_character_ok\",\"char_id\":5}\n");
+    });
+    auto reply = c.client.request(Json{{"action", "delete_character"}, {"data", {{"char_id", 5}}}},
+                                  "delete_character_ok", 5.0);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["char_id"], 5);
+    EXPECT_EQ(c.client.queued_messages(), 0u);
+    EXPECT_TRUE(c.received.wait_for(3)) << "every message also reaches the handler";
+}
+
+TEST(GameClientRequest, TimesOutOnceAndReturnsNothing) {
+    LineCapture capture;
+    Connected c;
+    c.server.send_line(0, "{\"action\":\"other\"}");
+    const auto start = std::chrono::steady_clock::now();
+    auto reply = c.client.request(std::nullopt, "never", 0.4);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(reply);
+    EXPECT_GE(waited, 350ms);
+    EXPECT_EQ(capture.count("[!] Request timed out"), 1u);
+}
+
+TEST(GameClientRequest, AReplyAlreadyQueuedIsReturnedAtOnce) {
+    Connected c;
+    c.server.send_line(0, "{\"action\":\"character_list\",\"characters\":[]}");
+    ASSERT_TRUE(c.received.wait_for(1));
+    const auto start = std::chrono::steady_clock::now();
+    auto reply = c.client.request(std::nullopt, "character_list", 5.0);
+    EXPECT_TRUE(reply);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+}
+
+TEST(GameClientConnection, ConnectWhileConnectedOpensNothingNew) {
+    Connected c;
+    c.client.connect();
+    c.client.connect();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(c.server.connection_count(), 1);
+}
+
+TEST(GameClientConnection, ReconnectSendsTheRememberedLoginBeforeTheWaitingMessage) {
+    LineCapture capture;
+    LoopbackServer server([](LoopbackServer& s, int conn, const std::string& line) {
+        if (line.find("\"login\"") != std::string::npos)
+            s.send_line(conn, "{\"action\":\"character_list\",\"user\":{\"id\":42},\"characters\":[]}");
+    });
+    GameClient client("127.0.0.1", server.port());
+    client.connect();
+    ASSERT_TRUE(client.login("alice", "secret-pass"));
+    EXPECT_TRUE(client.logged_in());
+    EXPECT_EQ(client.user_id(), 42);
+    server.close_connection(0);
+    for (int i = 0; i < 200 && client.connected(); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_FALSE(client.connected());
+    EXPECT_FALSE(client.logged_in());
+
+    client.send_json(Json{{"action", "request_map_state"}});
+    ASSERT_TRUE(server.wait_for_lines(1, 2));
+    auto lines = server.lines(1);
+    EXPECT_NE(lines[0].find("\"login\""), std::string::npos);
+    EXPECT_EQ(lines[1], "{\"action\":\"request_map_state\"}");
+    EXPECT_TRUE(client.logged_in());
+    EXPECT_EQ(capture.count("[*] Re-sending login after reconnect..."), 1u);
+    EXPECT_EQ(capture.count("[+] Re-login successful"), 1u);
+    for (const auto& l : capture.lines()) EXPECT_EQ(l.find("secret-pass"), std::string::npos) << l;
+}
+
+TEST(GameClientConnection, ReconnectWithoutALoginSendsAtOnce) {
+    LineCapture capture;
+    Connected c;
+    c.server.close_connection(0);
+    for (int i = 0; i < 200 && c.client.connected(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(capture.count("[!] Server disconnected"), 1u);
+    c.client.send_json(Json{{"action", "ping"}});
+    ASSERT_TRUE(c.server.wait_for_lines(1, 1));
+    EXPECT_EQ(c.server.lines(1)[0], "{\"action\":\"ping\"}");
+    EXPECT_EQ(capture.count_prefix("[*] Re-sending login"), 0u);
+}
+
+TEST(GameClientConnection, SendWithNoServerIsDroppedWithALine) {
+    LineCapture capture;
+    int port;
+    { LoopbackServer gone; port = gone.port(); }
+    GameClient client("127.0.0.1", port);
+    client.send_json(Json{{"action", "ping"}});
+    EXPECT_EQ(capture.count_prefix("[!] Cannot send: failed to reconnect: "), 1u);
+}
+
+TEST(GameClientConnection, DeleteNeedsAConnectionAndALogin) {
+    LineCapture capture;
+    {
+        GameClient offline("127.0.0.1", 1);
+        EXPECT_FALSE(offline.delete_character(3));
+        EXPECT_EQ(capture.count("[!] Cannot delete: client not connected"), 1u);
+    }
+    Connected c;
+    EXPECT_FALSE(c.client.delete_character(3));
+    EXPECT_EQ(capture.count("[!] Cannot delete: user not logged in"), 1u);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(c.server.lines(0).empty());
+}
+
+TEST(GameClientConnection, RefusedLoginWaitsForTheFullTimeoutAndClearsTheFlag) {
+    LineCapture capture;
+    LoopbackServer server([](LoopbackServer& s, int conn, const std::string&) {
+        s.send_line(conn, "{\"action\":\"login_failed\",\"reason\":\"Invalid credentials\"}");
+    });
+    GameClient client("127.0.0.1", server.port());
+    client.connect();
+    auto reply = client.login("bob", "wrong");
+    EXPECT_FALSE(reply);
+    EXPECT_FALSE(client.logged_in());
+    EXPECT_EQ(capture.count("[DEBUG] Login failed for bob"), 1u);
+    EXPECT_EQ(capture.count("[DEBUG] Login response: None"), 1u);
+}
+
+TEST(GameClientConnection, LinesFromSeveralThreadsNeverInterleave) {
+    Connected c;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back([&c, t] {
+            for (int i = 0; i < 200; ++i)
+                c.client.send_json(Json{{"action", "move"}, {"data", {{"t", t}, {"pad", std::string(3000, 'p')}}}});
+        });
+    for (auto& s : senders) s.join();
+    ASSERT_TRUE(c.server.wait_for_lines(0, 800, 10s));
+    for (const auto& line : c.server.lines(0)) EXPECT_TRUE(Json::accept(line)) << line.substr(0, 80);
+}
+
+}  // namespace
+}  // namespace vd
