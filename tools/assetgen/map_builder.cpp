@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <stdexcept>
@@ -79,10 +80,18 @@ struct Platform {
     bool wood;
 };
 
+// Floating platforms. Where a player can be put back after a fall (x from 1110 on) they float high (row 22 or
+// above): a fall from y 750 passes beside them instead of landing inside one.
 constexpr Platform PLATFORMS[] = {
-    {24, 28, 5, false}, {30, 25, 4, true},  {46, 28, 6, false}, {53, 22, 4, true},
-    {64, 21, 5, false}, {84, 28, 5, true},  {92, 29, 6, false}, {100, 22, 5, true},
+    {24, 28, 5, false}, {30, 25, 4, true}, {53, 22, 4, true},
+    {64, 21, 5, false}, {84, 22, 5, true}, {100, 22, 5, true},
 };
+
+// Stone ruins rising from the ground: solid from their top row down to the ground.
+struct Ruin {
+    int col, top, width;
+};
+constexpr Ruin RUINS[] = {{46, 30, 5}, {92, 30, 4}, {94, 29, 2}};
 
 Grid ground_layer() {
     Grid g = empty_grid();
@@ -113,7 +122,6 @@ Grid ground_layer() {
     // A pair of crates on the plateau.
     put(g, 70, 28, terrain(T_CRATE));
     put(g, 71, 28, terrain(T_CRATE));
-    put(g, 71, 27, terrain(T_CRATE));
     return g;
 }
 
@@ -128,6 +136,13 @@ Grid platform_layer() {
                 tile = p.wood ? T_WOOD_RIGHT : T_PLAT_RIGHT;
             }
             put(g, p.col + i, p.row, terrain(tile));
+        }
+    }
+    for (const Ruin& r : RUINS) {
+        for (int col = r.col; col < r.col + r.width; ++col) {
+            for (int row = r.top; row < surface_row(col); ++row) {
+                put(g, col, row, terrain(row == r.top ? T_STONE_BLOCK_TOP : T_STONE_BLOCK));
+            }
         }
     }
     return g;
@@ -159,7 +174,7 @@ Grid background_layer() {
         put(g, col, surface_row(col) - 1, decor(D_LANTERN_POST));
         put(g, col, surface_row(col) - 2, decor(D_LANTERN_TOP));
     }
-    for (int col = 48; col < 52; ++col) {
+    for (int col = 52; col < 55; ++col) {
         put(g, col, surface_row(col) - 1, decor(D_FENCE));
     }
     put(g, 36, surface_row(36) - 1, decor(D_SIGN));
@@ -168,9 +183,20 @@ Grid background_layer() {
     put(g, 9, surface_row(9) - 1, decor(D_CRYSTAL));
     put(g, 113, surface_row(113) - 1, decor(D_CRYSTAL) | FLIP_H);
     // Vines hanging under two platforms.
-    put(g, 47, 29, decor(D_VINE_TOP));
-    put(g, 86, 29, decor(D_VINE_TOP));
+    put(g, 54, 23, decor(D_VINE_TOP));
+    put(g, 86, 23, decor(D_VINE_TOP));
     return g;
+}
+
+// The highest solid row of a column, ruins included.
+int top_row(int col) {
+    int top = surface_row(col);
+    for (const Ruin& r : RUINS) {
+        if (col >= r.col && col < r.col + r.width) {
+            top = std::min(top, r.top);
+        }
+    }
+    return top;
 }
 
 Grid front_layer() {
@@ -199,7 +225,7 @@ Grid front_layer() {
             if (rnd.uniform() < 0.5) {
                 gid |= FLIP_H;  // mirrored copies for variety
             }
-            put(g, col, surface_row(col) - 1, gid);
+            put(g, col, top_row(col) - 1, gid);
         }
     }
     return g;
