@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "asset_writer.h"
 #include "character_sheets.h"
@@ -18,6 +19,8 @@
 #include "font_installer.h"
 #include "item_icons.h"
 #include "map_builder.h"
+#include "mp3_encoder.h"
+#include "music_synth.h"
 #include "ui_screens.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +91,11 @@ int main(int argc, char** argv) {
         step("map", [&] { vd::gen::generate_maps(out); });
         step("enemies", [&] { vd::gen::generate_enemies(out); });
         step("items", [&] { vd::gen::generate_item_icons(out); });
+        step("music", [&] {
+            const std::vector<float> theme = vd::gen::compose_menu_theme();
+            out.bytes("sounds/music/The Fall of Arcana.mp3",
+                      vd::gen::encode_mp3(theme, vd::gen::MUSIC_RATE, "The Fall of Arcana"));
+        });
         characters.join();
         if (failure) {
             std::rethrow_exception(failure);
