@@ -6,12 +6,16 @@
 #include "gfx/media.h"
 #include "gfx/window.h"
 #include "network/game_client.h"
+#include "ui/character_selection.h"
+#include "ui/login.h"
 #include "ui/menu.h"
+#include "ui/settings_menu.h"
+#include "ui/user_creation.h"
 
 namespace vd {
 
 App::App(GameClient& client, AudioManager& audio, Window& window)
-    : client_(client), audio_(audio), window_(window) {}
+    : client_(client), audio_(audio), window_(window), login_(std::make_unique<Login>(window, client)) {}
 
 App::~App() = default;
 
@@ -31,11 +35,24 @@ void App::title_loop() {
     }
 }
 
-void App::on_settings() { print_line("[App] The settings screen is not available in this build"); }
+void App::on_settings() {
+    const int width = config().SCREEN_WIDTH;
+    const int height = config().SCREEN_HEIGHT;
+    SettingsMenu(window_, audio_).run();
+    // A new mode alone was already applied by the settings screen; a new size lays the login out anew.
+    if (config().SCREEN_WIDTH == width && config().SCREEN_HEIGHT == height) return;
+    window_.set_mode(config().SCREEN_WIDTH, config().SCREEN_HEIGHT, config().full_screen());
+    login_->rescale_ui();
+}
 
 std::optional<Json> App::on_start() {
-    print_line("[App] The login screen is not available in this build");
-    return std::nullopt;
+    if (login_->logged_in() && !login_->characters().empty())
+        return CharacterSelection(window_, login_->characters(), client_).run().record;
+    for (;;) {
+        ScreenResult result = login_->run();
+        if (result.word != "signup") return result.record;
+        UserCreation(window_, client_).run();
+    }
 }
 
 std::string App::enter_game(const Json&) { return "menu"; }
