@@ -103,29 +103,25 @@ void write_people(AssetWriter& out) {
             Look base;
             base.female = female;
             const Sheets def = render(mf.motion, base);
-            const bool show = mf.motion == Motion::WALK || mf.motion == Motion::SLASH;
-            out.png(ROOT + std::string("Body/") + g + "/" + mf.sheet, of(def, Layer::BODY), false, show);
-            out.png(ROOT + std::string("Head/") + g + "/" + mf.sheet, of(def, Layer::HEAD), false, false);
+            out.png(ROOT + std::string("Body/") + g + "/" + mf.sheet, of(def, Layer::BODY));
+            out.png(ROOT + std::string("Head/") + g + "/" + mf.sheet, of(def, Layer::HEAD));
             for (const Named& t : TORSOS) {
                 Look look = base;
                 look.torso = static_cast<TorsoStyle>(t.style);
                 const Sheets s = render(mf.motion, look);
-                out.png(ROOT + std::string("Clothing/") + g + "/Torso/" + t.name + "/" + mf.sheet, of(s, Layer::TORSO),
-                        false, mf.motion == Motion::IDLE);
+                out.png(ROOT + std::string("Clothing/") + g + "/Torso/" + t.name + "/" + mf.sheet, of(s, Layer::TORSO));
             }
             for (const Named& t : LEGS) {
                 Look look = base;
                 look.legs = static_cast<LegStyle>(t.style);
                 const Sheets s = render(mf.motion, look);
-                out.png(ROOT + std::string("Clothing/") + g + "/Legs/" + t.name + "/" + mf.sheet, of(s, Layer::LEGS),
-                        false, false);
+                out.png(ROOT + std::string("Clothing/") + g + "/Legs/" + t.name + "/" + mf.sheet, of(s, Layer::LEGS));
             }
             for (const Named& t : FEET) {
                 Look look = base;
                 look.feet = static_cast<FeetStyle>(t.style);
                 const Sheets s = render(mf.motion, look);
-                out.png(ROOT + std::string("Clothing/") + g + "/Feet/" + t.name + "/" + mf.sheet, of(s, Layer::FEET),
-                        false, false);
+                out.png(ROOT + std::string("Clothing/") + g + "/Feet/" + t.name + "/" + mf.sheet, of(s, Layer::FEET));
             }
         }
     }
@@ -138,8 +134,7 @@ void write_hair(AssetWriter& out) {
             look.hair = h.style;
             look.hair_colour = h.colour;
             const Sheets s = render(mf.motion, look);
-            out.png(ROOT + std::string("Hair/") + h.name + "/" + mf.hair_sheet, of(s, Layer::HAIR), false,
-                    mf.motion == Motion::IDLE);
+            out.png(ROOT + std::string("Hair/") + h.name + "/" + mf.hair_sheet, of(s, Layer::HAIR));
             if (!h.variants) {
                 continue;
             }
@@ -147,7 +142,7 @@ void write_hair(AssetWriter& out) {
                 look.hair_colour = colour;
                 const Sheets v = render(mf.motion, look);
                 out.png(ROOT + std::string("Hair/") + h.name + "/" + mf.hair_action + "/" + colour_name + ".png",
-                        of(v, Layer::HAIR), false, false);
+                        of(v, Layer::HAIR));
             }
         }
     }
@@ -287,6 +282,46 @@ void write_sword(AssetWriter& out) {
     out.png(ROOT + std::string("Props/Sword 01/Combat 1h - Idle.png"), idle);
 }
 
+// What the player's drawing makes of the sheets: every frame of the side rows composed like the game does it
+// (layers scaled 2.8 into a 401 by 211 image, the sword placed with its offsets). For review only.
+Canvas player_review(Motion m, bool female, HairStyle hair, Rgba hair_colour, const Canvas& sword_idle,
+                     const Canvas& sword_slash) {
+    Look look;
+    look.female = female;
+    look.hair = hair;
+    look.hair_colour = hair_colour;
+    const Sheets s = render(m, look);
+    const int frames = frame_count(m);
+    const int cw = 401;
+    const int ch = 211;
+    Canvas out(frames * cw, 2 * ch, rgb(70, 110, 80));
+    const int base = static_cast<int>(FRAME * 2.8);
+    for (int r = 0; r < 2; ++r) {
+        const int row = r == 0 ? 1 : 3;
+        for (int f = 0; f < frames; ++f) {
+            Canvas composite(cw, ch);
+            for (Layer l : {Layer::BODY, Layer::LEGS, Layer::FEET, Layer::TORSO, Layer::HEAD, Layer::HAIR}) {
+                const Canvas frame = of(s, l).crop(f * FRAME, row * FRAME, FRAME, FRAME).scaled_nearest(base, base);
+                composite.draw(frame, 100, ch - base);
+            }
+            if (m == Motion::SLASH || m == Motion::COMBAT_IDLE) {
+                const bool slash = m == Motion::SLASH;
+                const Canvas& sheet = slash ? sword_slash : sword_idle;
+                const int fw = sheet.width() / (slash ? 6 : 2);
+                const int fh = sheet.height() / 4;
+                const double scale = slash ? 2.5 : 3.3;
+                const Canvas wf = sheet.crop(f * fw, row * fh, fw, fh)
+                                      .scaled_nearest(static_cast<int>(fw * scale), static_cast<int>(fh * scale));
+                const int x = slash ? 100 + base / 2 - wf.width() / 2 + (row == 3 ? 10 : -10) : 100 - 120;
+                const int y = ch - base + base - wf.height() + (slash ? 75 : 115);
+                composite.draw(wf, x, y);
+            }
+            out.draw(composite, f * cw, r * ch);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void generate_character_sheets(AssetWriter& out) {
@@ -294,6 +329,24 @@ void generate_character_sheets(AssetWriter& out) {
     write_hair(out);
     write_equipment(out);
     write_sword(out);
+    const auto pics = out.pictures();
+    const Canvas* idle = nullptr;
+    const Canvas* slash = nullptr;
+    for (const auto& e : pics) {
+        if (e.rel == ROOT + std::string("Props/Sword 01/Combat 1h - Idle.png")) {
+            idle = &e.picture;
+        } else if (e.rel == ROOT + std::string("Props/Sword 01/Combat 1h - Halfslash.png")) {
+            slash = &e.picture;
+        }
+    }
+    if (idle && slash) {
+        const std::pair<Motion, const char*> motions[] = {{Motion::WALK, "walk"}, {Motion::JUMP, "jump"},
+                                                          {Motion::SLASH, "slash"}, {Motion::COMBAT_IDLE, "stance"}};
+        for (const auto& [m, name] : motions) {
+            out.remember(std::string("review/male ") + name, player_review(m, false, HairStyle::PAGE, rgb(118, 70, 40), *idle, *slash));
+            out.remember(std::string("review/female ") + name, player_review(m, true, HairStyle::LONG, rgb(204, 156, 78), *idle, *slash));
+        }
+    }
     out.symlink_dir("images/Characters", "characters");
 }
 

@@ -11,18 +11,19 @@
 namespace vd::gen {
 
 void write_contact_sheet(const AssetWriter& out, const std::string& font_path, const std::string& path,
-                         const std::string& filter, int cell_w, int cell_h) {
+                         const std::string& filter, int cell_w, int cell_h, int columns) {
     const std::vector<AssetWriter::Entry> all = out.pictures();
     std::vector<const AssetWriter::Entry*> chosen;
     for (const auto& e : all) {
-        if (filter.empty() || e.rel.find(filter) != std::string::npos) {
+        const bool review = e.rel.rfind("review/", 0) == 0 || e.rel.find("(preview)") != std::string::npos;
+        if (filter.empty() ? !review : e.rel.find(filter) != std::string::npos) {
             chosen.push_back(&e);
         }
     }
-    const int cols = std::min<int>(4, std::max<int>(1, static_cast<int>(chosen.size())));
+    const int cols = std::min<int>(columns, std::max<int>(1, static_cast<int>(chosen.size())));
     const int rows = std::max<int>(1, (static_cast<int>(chosen.size()) + cols - 1) / cols);
     Canvas sheet(cols * cell_w, rows * cell_h, rgb(40, 44, 52));
-    const TextPainter label(font_path, 13);
+    const TextPainter label(font_path, cell_w < 300 ? 10 : 13);
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         const Canvas& pic = chosen[i]->picture;
         const int cx = static_cast<int>(i % cols) * cell_w;
