@@ -106,6 +106,28 @@ TEST(SpriteSheets, FiguresOfOneLookShareTheirFrames) {
     EXPECT_TRUE(lines.lines.empty());
 }
 
+TEST(SpriteSheets, FramesAreMadeWhenFirstShown) {
+    SheetTree tree;
+    tree.write_look("Male", "Bob");
+    tree.write_sword();
+    Player p(PlayerOptions{.hair_style = "Bob"});
+    const FrameGrid& walk = p.animations.states["walk"]["body"];
+    EXPECT_FALSE(walk[3][2].made());
+    EXPECT_EQ(walk[3][2].width(), 179);  // the size is known without making the frame
+    p.current_state = "walk";
+    p.current_frame = 2;
+    SurfacePtr screen = create_surface(800, 600);
+    p.x = 300;
+    p.y = 300;
+    p.draw(screen.get());
+    EXPECT_TRUE(walk[3][2].made());
+    EXPECT_FALSE(walk[3][1].made());
+    EXPECT_FALSE(walk[0][2].made());  // rows facing away are never shown
+    // A second figure of the look finds the frame made.
+    Player q(PlayerOptions{.hair_style = "Bob"});
+    EXPECT_TRUE(q.animations.states["walk"]["body"][3][2].made());
+}
+
 TEST(SpriteSheets, AnimationSetOfALook) {
     SheetTree tree;
     tree.write_look("Male", "Bob");
