@@ -63,17 +63,21 @@ VD_BENCH(frames) {
     {
         scene::Tree tree;
         vd::EnemySheetCache::instance().clear();
-        for (const auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+        for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
             vd::Window window(w, h, false, "valdrenn-bench");
-            scene::Scene s("reference.tmx", scene::CAMERA_X, scene::CAMERA_Y, scene::ENEMIES, scene::OTHER_PLAYERS,
+            scene::Scene s(window, "reference.tmx", scene::CAMERA_X, scene::CAMERA_Y, scene::ENEMIES, scene::OTHER_PLAYERS,
                            scene::NUMBERS);
             const std::string name = "reference_frame_" + std::to_string(w) + "x" + std::to_string(h);
+            // The first frame composes the tile chunks in view.
+            const double first_start = vd::bench::now_ms();
+            s.frame(window, 1.0 / 60);
+            figures.push_back({name + "_first", vd::bench::now_ms() - first_start, "ms"});
             figures.push_back({name, median_frame_ms(s, window), "ms"});
             figures.push_back({name + "_tile_by_tile", median_tile_by_tile_frame_ms(s, window, "reference.tmx"), "ms"});
         }
         if (tree.has_game_map()) {
             vd::Window window(1920, 1080, false, "valdrenn-bench");
-            scene::Scene s("sydney_a.tmx", 0, 0, 200, 50, scene::NUMBERS);
+            scene::Scene s(window, "sydney_a.tmx", 0, 0, 200, 50, scene::NUMBERS);
             figures.push_back({"game_frame_200e_50p", median_frame_ms(s, window), "ms"});
             figures.push_back({"game_frame_200e_50p_tile_by_tile", median_tile_by_tile_frame_ms(s, window, "sydney_a.tmx"), "ms"});
         }

@@ -22,6 +22,7 @@
 #include "entities/networked_players.h"
 #include "gfx/raster.h"
 #include "gfx/surface.h"
+#include "gfx/window.h"
 #include "network/game_client.h"
 #include "player/player.h"
 #include "world/game_loop.h"
@@ -184,7 +185,7 @@ inline Json enemy_record(int id, double x, double y, bool left) {
 // numbers placed in the view of the camera at (cam_x, cam_y). The connection is never opened.
 class Scene {
 public:
-    Scene(const std::string& map, int cam_x, int cam_y, int enemies, int others, int numbers)
+    Scene(Window& window, const std::string& map, int cam_x, int cam_y, int enemies, int others, int numbers)
         : client_("127.0.0.1", 1), cam_x_(cam_x), cam_y_(cam_y) {
         client_.set_char_id(Json(1));
         const Json record = {{"id", 1},
@@ -196,6 +197,7 @@ public:
         player_ = std::make_shared<Player>(Player::from_dict(record));
         player_->spawned = true;
         loop_ = std::make_unique<GameLoop>(client_, player_, map);
+        loop_->_setup_loop_variables(window.surface());  // the world surface, as the loop starts
         for (int e = 0; e < enemies; ++e) {
             const double x = cam_x + 40 + (e % 10) * 185;
             const double y = cam_y + 560 + ((e / 10) % 5) * 100 - (e / 50) * 37;

@@ -111,10 +111,10 @@ TEST_F(ReferenceFrameTest, ChunkedTileLayersDrawTheSamePictureAsEveryTile) {
 // every tile and the window filled black, then the world scaled into it; at the world's size and
 // at 1280 by 720.
 TEST_F(ReferenceFrameTest, GameLoopFrameMatchesTheStraightforwardFrame) {
-    for (const auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
         Window window(w, h, false, "reference frame");
         ASSERT_NE(window.surface(), nullptr);
-        scene::Scene s("reference.tmx", scene::CAMERA_X, scene::CAMERA_Y, scene::ENEMIES, scene::OTHER_PLAYERS,
+        scene::Scene s(window, "reference.tmx", scene::CAMERA_X, scene::CAMERA_Y, scene::ENEMIES, scene::OTHER_PLAYERS,
                        scene::NUMBERS);
         for (int i = 0; i < 5; ++i) s.frame(window, 1.0 / 60);  // the camera settles, sprites are loaded
         s.place_player();
@@ -170,7 +170,9 @@ TEST_F(ReferenceFrameTest, WindowPictureMatchesSdlScalingAtEverySize) {
             SDL_BlitScaled(world.get(), nullptr, expected.get(), &target);
             SDL_SetSurfaceBlendMode(world.get(), SDL_BLENDMODE_BLEND);
             EXPECT_TRUE(same_picture(expected.get(), screen.get())) << w << "x" << h;
-            if (box.x_offset > 0 || box.y_offset > 0) EXPECT_EQ(rgb_at(screen.get(), 0, 0), 0u) << w << "x" << h;
+            if (box.x_offset > 0 || box.y_offset > 0) {
+                EXPECT_EQ(rgb_at(screen.get(), 0, 0), 0u) << w << "x" << h;
+            }
         }
     }
 }
