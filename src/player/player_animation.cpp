@@ -80,6 +80,19 @@ FrameGrid cut_sheet(const SharedSurface& sheet, std::optional<int> rows, std::op
     return grid;
 }
 
+// Appearance names come from character records, so a sheet path must not climb out of the asset
+// tree: no absolute paths and no ".." components.
+bool stays_inside(const std::string& relative) {
+    if (relative.empty() || relative.front() == '/') return false;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t end = std::min(relative.find('/', start), relative.size());
+        if (end - start == 2 && relative.compare(start, 2, "..") == 0) return false;
+        start = end + 1;
+    }
+    return relative.find('\0') == std::string::npos;
+}
+
 // Loads and cuts a sheet, or takes it from the cache. Prints nothing: a sheet that does not load is
 // remembered with its reason and transparent frames.
 std::optional<SpriteSheetCache::Entry> sheet_entry(const std::string& path, std::optional<int> rows,
@@ -89,8 +102,8 @@ std::optional<SpriteSheetCache::Entry> sheet_entry(const std::string& path, std:
     const SpriteSheetCache::Key key{get_resource_path(path), rows, cols, frame_width, frame_height, scale};
     if (auto hit = cache.find(key)) return hit;
 
-    std::string error;
-    SurfacePtr sheet = load_image(key.path, &error);
+    std::string error = "the path leaves the asset folder";
+    SurfacePtr sheet = stays_inside(path) ? load_image(key.path, &error) : nullptr;
     SpriteSheetCache::Entry entry;
     if (sheet && sheet->format->format != SDL_PIXELFORMAT_ARGB8888) sheet = copy_surface(sheet.get());
     if (sheet) {

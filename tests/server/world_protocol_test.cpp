@@ -334,6 +334,7 @@ TEST_F(WorldProtocol, TwoPlayersSeeEachOtherSpawnMoveAndLeave) {
     EXPECT_DOUBLE_EQ((*update)["player"]["y"].get<double>(), 895);
 
     // A report faster than the character can run is clamped; one that is not numbers is refused.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // reports closer than 20 ms are dropped
     b->send_json(Json{{"action", "update_state"}, {"data", {{"position", {3500, 895}}, {"direction", "right"}, {"map_id", 100001}}}});
     auto clamped = expect(*a, "player_update");
     ASSERT_TRUE(clamped);
