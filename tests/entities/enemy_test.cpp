@@ -357,3 +357,67 @@ TEST_F(EnemyTest, UndecodableSheetLogsTheLoaderError) {
 
 }  // namespace
 }  // namespace vd
+
+namespace vd {
+namespace {
+
+// The drawing shortcuts (cut margins, encoded blits, shared prepared frames) must not change the
+// picture: compare with the plain mirror, scale and blend of the frame.
+TEST_F(EnemyTest, PreparedFramesDrawTheSamePictureAsThePlainBlend) {
+    struct Sheet {
+        const char* file;
+        bool translucent;
+    };
+    const Sheet sheets[] = {{"assets/images/enemies/solid.png", false}, {"assets/images/enemies/soft.png", true}};
+    for (const auto& sheet_case : sheets) {
+        // A 24 x 16 frame with a transparent margin, an asymmetric opaque shape and (optionally)
+        // translucent pixels of several alphas.
+        SurfacePtr sheet = create_surface(24, 16);
+        fill_rect(sheet.get(), SDL_Rect{3, 2, 12, 10}, SDL_Color{200, 40, 90, 255});
+        fill_rect(sheet.get(), SDL_Rect{15, 4, 5, 3}, SDL_Color{20, 220, 60, 255});
+        if (sheet_case.translucent)
+            for (int i = 0; i < 6; ++i)
+                fill_rect(sheet.get(), SDL_Rect{4 + i * 3, 12, 3, 3},
+                          SDL_Color{250, 250, 10, static_cast<Uint8>(1 + i * 50)});
+        tree_->write_png(std::string("client/") + sheet_case.file, sheet.get());
+        for (const char* direction : {"left", "right"}) {
+            for (double scale : {1.0, 1.5, 2.0}) {
+                for (Uint8 background_alpha : {0, 100, 255}) {
+                    Json record = enemy_record(1, "idle", {{"idle", action(sheet_case.file, 1)}}, 40, 50);
+                    record["direction"] = direction;
+                    record["sprite_scale"] = scale;
+                    record["health"] = 0;
+                    Enemy enemy(record);
+                    ASSERT_EQ(enemy.frames.size(), 1u);
+                    const SDL_Color background{30, 60, 90, background_alpha};
+                    auto drawn = test::blank_surface(160, 120);
+                    fill_rect(drawn.get(), SDL_Rect{0, 0, 160, 120}, background);
+                    enemy.draw(drawn.get(), 5, 5);
+                    enemy.draw(drawn.get(), 5, 5);  // a second draw over the first, from the prepared frame
+                    // The reference: the same steps without any shortcut.
+                    auto expected = test::blank_surface(160, 120);
+                    fill_rect(expected.get(), SDL_Rect{0, 0, 160, 120}, background);
+                    SurfacePtr frame = std::string(direction) == "left" ? flip_horizontal(enemy.frames[0].get())
+                                                                        : copy_surface(enemy.frames[0].get());
+                    const int sw = static_cast<int>(24 * scale), sh = static_cast<int>(16 * scale);
+                    SurfacePtr scaled = scale == 1.0 ? std::move(frame) : vd::scale(frame.get(), sw, sh);
+                    const int left = 35 - (sw - 32 < 0 ? -((32 - sw + 1) / 2) : (sw - 32) / 2);
+                    const int top = 45 + 32 - sh;
+                    blit(scaled.get(), expected.get(), left, top);
+                    blit(scaled.get(), expected.get(), left, top);
+                    // The bar: black only (health 0).
+                    fill_rect(expected.get(), SDL_Rect{35, 35, 32, 4}, SDL_Color{0, 0, 0, 255});
+                    int differing = 0;
+                    for (int y = 0; y < 120; ++y)
+                        for (int x = 0; x < 160; ++x)
+                            differing += !same_colour(get_pixel(drawn.get(), x, y), get_pixel(expected.get(), x, y));
+                    EXPECT_EQ(differing, 0) << sheet_case.file << " " << direction << " scale " << scale
+                                            << " background alpha " << int(background_alpha);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vd
