@@ -136,20 +136,21 @@ TEST_F(CreationScreen, CreatedCharacterEndsTheScreenAndTheOldHandlerComesBack) {
     std::atomic<int> passed_on{0};
     client_->set_on_message([&passed_on](const Message&) { ++passed_on; });
     CharacterCreation screen(window(), *client_);
-    FrameScript script;
-    script.on("CharacterCreation", 0, [] {
-        push_text("Dara");
-        push_key(SDLK_RETURN);
-    });
-    for (int f = 1; f < 500; ++f) script.on("CharacterCreation", f, [] { push_key(SDLK_RETURN); });
-    screen.set_frame_hook(script.hook());
+    StepScript steps;
+    steps.then("CharacterCreation", [] {
+             push_text("Dara");
+             push_key(SDLK_RETURN);
+         })
+        .then("CharacterCreation", [&] { return screen.state() == "gender"; }, [] { push_key(SDLK_RETURN); })
+        .then("CharacterCreation", [&] { return screen.state() == "hair"; }, [] { push_key(SDLK_RETURN); });
+    screen.set_frame_hook(steps.hook());
     std::optional<Json> created = screen.run();
     ASSERT_TRUE(created);
     EXPECT_EQ((*created)["id"], 42);
     const auto sent = received(*server_, "create_character");
-    ASSERT_GE(sent.size(), 1u);
+    ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["data"], (Json{{"name", "Dara"}, {"gender", "Male"}, {"hair", "Medium 01 - Page"}, {"hair_color", nullptr}}));
-    EXPECT_EQ(lines_.count_prefix("Creating character: "), sent.size());
+    EXPECT_EQ(lines_.count_prefix("Creating character: "), 1u);
     EXPECT_EQ(passed_on.load(), 1);  // "chat" went on to the handler of before
     server_->send_line(0, R"({"action":"after"})");
     for (int i = 0; i < 400 && passed_on.load() < 2; ++i) SDL_Delay(5);

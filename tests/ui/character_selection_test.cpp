@@ -191,18 +191,21 @@ TEST_F(SelectionScreen, DeletionWhileNotLoggedInKeepsTheCharacter) {
 TEST_F(SelectionScreen, FourthSlotWithTwoCharactersCreatesIntoTheThirdSlot) {
     connect();
     CharacterSelection screen(window(), characters_, *client_);
-    FrameScript script;
-    script.on("CharacterSelection", 0, [&] { click(screen, "slot3"); });
-    script.on("CharacterCreation", 0, [] {
-        push_text("Cara");
-        push_key(SDLK_RETURN);  // check_name: accepted by the server
+    StepScript steps;
+    steps.then("CharacterSelection", [&] { click(screen, "slot3"); })
+        .then("CharacterCreation", [] {
+            push_text("Cara");
+            push_key(SDLK_RETURN);  // check_name: accepted by the server
+        })
+        .then("CharacterSelection", [] { push_quit(); });
+    // Return in the gender step, then Return in the hair step creates the character; every frame
+    // of the creation screen after the name has been sent presses Return.
+    screen.set_frame_hook([inner = steps.hook()](std::string_view name) {
+        inner(name);
+        if (name == "CharacterCreation") push_key(SDLK_RETURN);
     });
-    // Return in the gender step, then Return in the hair step creates the character.
-    for (int f = 1; f < 400; ++f)
-        script.on("CharacterCreation", f, [] { push_key(SDLK_RETURN); });
-    script.on("CharacterSelection", 1, [] { push_quit(); });
-    screen.set_frame_hook(script.hook());
     screen.run();
+    EXPECT_TRUE(steps.finished());
     ASSERT_EQ(characters_.size(), 3u);
     EXPECT_EQ(characters_[2]["name"], "Cara");
     EXPECT_EQ(screen.selected_slot(), std::optional<std::size_t>(2));
