@@ -508,6 +508,8 @@ void GameLoop::_draw_debug_overlay(SDL_Surface* screen) { DebugOverlay::draw(scr
 void GameLoop::_update_player_weapon() {
     const std::optional<Json> weapon = inventory_window->equipped_weapon_data();
     player->update_equipped_weapon(weapon ? *weapon : Json());
+    // The status window shows the worn items' stats as bonuses.
+    player->equipment = inventory_window->worn_equipment();
 }
 
 // ---------------------------------------------------------------------------------------------
