@@ -109,7 +109,15 @@ unsigned short GameServer::start() {
         players_ = st.world->player_count();
     };
 
-    asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options_.host), options_.port);
+    asio::ip::tcp::endpoint endpoint;
+    asio::error_code address_error;
+    const auto address = asio::ip::make_address(options_.host, address_error);
+    if (!address_error) {
+        endpoint = asio::ip::tcp::endpoint(address, options_.port);
+    } else {  // a host name: its first address
+        asio::ip::tcp::resolver resolver(s.io);
+        endpoint = *resolver.resolve(options_.host, std::to_string(options_.port)).begin();
+    }
     s.acceptor = std::make_unique<asio::ip::tcp::acceptor>(s.io);
     s.acceptor->open(endpoint.protocol());
     s.acceptor->set_option(asio::ip::tcp::acceptor::reuse_address(true));
