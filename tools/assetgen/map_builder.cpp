@@ -114,7 +114,7 @@ Grid ground_layer() {
             } else if (row - top < 7) {
                 tile = h < 0.5 ? T_DEEP_A : T_DEEP_B;
             } else {
-                tile = h < 0.8 ? T_DEEP_B : T_BEDROCK;
+                tile = row >= MAP_H - 2 ? T_BEDROCK : (h < 0.5 ? T_DEEP_A : T_DEEP_B);
             }
             put(g, col, row, terrain(tile));
         }
