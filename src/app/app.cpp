@@ -3,15 +3,23 @@
 #include "audio/audio_manager.h"
 #include "common/print_line.h"
 #include "core/config.h"
+#include "core/map_names.h"
+#include "entities/client_enemy_manager.h"
 #include "gfx/media.h"
 #include "gfx/window.h"
 #include "network/game_client.h"
+#include "player/player.h"
+#include "ui/character_selection.h"
+#include "ui/login.h"
 #include "ui/menu.h"
+#include "ui/settings_menu.h"
+#include "ui/user_creation.h"
+#include "world/game_loop.h"
 
 namespace vd {
 
 App::App(GameClient& client, AudioManager& audio, Window& window)
-    : client_(client), audio_(audio), window_(window) {}
+    : client_(client), audio_(audio), window_(window), login_(std::make_unique<Login>(window, client)) {}
 
 App::~App() = default;
 
@@ -31,14 +39,56 @@ void App::title_loop() {
     }
 }
 
-void App::on_settings() { print_line("[App] The settings screen is not available in this build"); }
-
-std::optional<Json> App::on_start() {
-    print_line("[App] The login screen is not available in this build");
-    return std::nullopt;
+void App::on_settings() {
+    const int width = config().SCREEN_WIDTH;
+    const int height = config().SCREEN_HEIGHT;
+    SettingsMenu(window_, audio_).run();
+    // A new mode alone was already applied by the settings screen; a new size lays the login out anew.
+    if (config().SCREEN_WIDTH == width && config().SCREEN_HEIGHT == height) return;
+    window_.set_mode(config().SCREEN_WIDTH, config().SCREEN_HEIGHT, config().full_screen());
+    login_->rescale_ui();
 }
 
-std::string App::enter_game(const Json&) { return "menu"; }
+std::optional<Json> App::on_start() {
+    if (login_->logged_in() && !login_->characters().empty())
+        return CharacterSelection(window_, login_->characters(), client_).run().record;
+    for (;;) {
+        ScreenResult result = login_->run();
+        if (result.word != "signup") return result.record;
+        UserCreation(window_, client_).run();
+    }
+}
+
+std::string App::enter_game(const Json& record) {
+    auto player = std::make_shared<Player>(Player::from_dict(record));
+    player->x = number_or(record, "x", 1200);
+    player->y = number_or(record, "y", 895);
+    const Json* id = find_field(record, "id");
+    client_.set_char_id(id ? *id : Json());
+    const std::string map_filename = get_map_filename(integer_or(record, "map_id", 100001));
+
+    std::unique_ptr<GameLoop> game;
+    try {
+        game = std::make_unique<GameLoop>(client_, player, map_filename);
+    } catch (const std::exception& e) {
+        // Without its map the world cannot be entered: back to the title menu.
+        print_line(std::string("[!] Cannot enter the game: ") + e.what());
+        return "menu";
+    }
+    player->set_game(game.get());
+
+    const Json enemies = array_or_empty(record, "enemies");
+    if (!enemies.empty()) {
+        print_line("[App] Spawning " + std::to_string(enemies.size()) + " initial enemies");
+        for (const Json& enemy : enemies) game->enemy_manager->add_enemy(enemy);
+    } else {
+        print_line("[App] Warning: No initial enemies in selected character data");
+    }
+    player->on_ground = true;
+    player->dy = 0;
+    player->spawned = true;
+    return game->loop(window_);
+}
 
 int run_app() {
     bootstrap_config();

@@ -10,6 +10,7 @@ namespace vd {
 
 class AudioManager;
 class GameClient;
+class Login;
 class Window;
 
 // Runs the whole client: start-up, the title loop and the screens; returns the exit code.
@@ -34,6 +35,8 @@ private:
     GameClient& client_;
     AudioManager& audio_;
     Window& window_;
+    // The one login screen of the run: it keeps its logged-in flag and the character list.
+    std::unique_ptr<Login> login_;
 };
 
 }  // namespace vd

@@ -273,15 +273,16 @@ void Enemy::_draw_sprite(SDL_Surface* surface, double sx, double sy) {
         prepared_right_.assign(frames.size(), {});
         prepared_left_.assign(frames.size(), {});
     }
-    PreparedFrame& drawn = mirrored ? prepared_left_[index] : prepared_right_[index];
-    if (drawn.source != frame || !drawn.surface) {
-        drawn.source = frame;
-        drawn.surface = EnemySheetCache::instance().drawn_frame(frame, mirrored, sw, sh);
+    PreparedFrame& prepared = mirrored ? prepared_left_[index] : prepared_right_[index];
+    if (prepared.source != frame || !prepared.ready) {
+        prepared.source = frame;
+        prepared.drawn = EnemySheetCache::instance().drawn_frame(frame, mirrored, sw, sh);
+        prepared.ready = true;
     }
-    if (!drawn.surface) return;
+    if (!prepared.drawn.surface) return;
     // Centred on the collision box, bottom edge on the box's bottom edge.
-    blit(drawn.surface.get(), surface, to_pixel(sx - floor_div(sw - collision_width, 2)),
-         to_pixel(sy + collision_height - sh));
+    blit(prepared.drawn.surface.get(), surface, to_pixel(sx - floor_div(sw - collision_width, 2)) + prepared.drawn.dx,
+         to_pixel(sy + collision_height - sh) + prepared.drawn.dy);
 }
 
 }  // namespace vd

@@ -2,6 +2,7 @@
 // The client's picture of one server-driven enemy: it glides towards the position the server last
 // reported, plays the animation of the server's behaviour state and carries a small health bar.
 #include "common/json_util.h"
+#include "entities/enemy_sheet_cache.h"
 #include "gfx/surface.h"
 
 #include <SDL.h>
@@ -79,7 +80,8 @@ private:
     // they are first drawn; an entry is remade when its source frame changes.
     struct PreparedFrame {
         SharedSurface source;  // held, so its address cannot be reused by another frame
-        SharedSurface surface;
+        DrawnFrame drawn;
+        bool ready = false;
     };
     double prepared_scale_ = 0;
     std::vector<PreparedFrame> prepared_right_;

@@ -2,7 +2,48 @@
 
 #include "gfx/raster.h"
 
+#include <algorithm>
+
 namespace vd {
+
+namespace {
+
+Uint8 alpha_at(const SDL_Surface* s, int x, int y) {
+    const Uint32 pixel = static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x];
+    return static_cast<Uint8>((pixel & s->format->Amask) >> s->format->Ashift);
+}
+
+}  // namespace
+
+// Blending a pixel of alpha 0 changes nothing, so the fully transparent margins are cut away. When
+// every other pixel is opaque, run-length encoding skips the transparent runs and copies the opaque
+// ones: the same result as the plain blend, several times faster. Frames with translucent pixels
+// keep the plain blend, whose treatment of the destination's alpha the encoded blit would change.
+DrawnFrame prepare_for_drawing(SurfacePtr frame) {
+    if (!frame || frame->format->BytesPerPixel != 4 || SDL_MUSTLOCK(frame.get())) return {share(std::move(frame)), 0, 0};
+    int left = frame->w, right = -1, top = frame->h, bottom = -1;
+    bool translucent = false;
+    for (int y = 0; y < frame->h; ++y)
+        for (int x = 0; x < frame->w; ++x) {
+            const Uint8 a = alpha_at(frame.get(), x, y);
+            if (a == 0) continue;
+            translucent = translucent || a != 255;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    if (right < 0) return {};
+    DrawnFrame drawn{nullptr, left, top};
+    SurfacePtr kept = create_surface(right - left + 1, bottom - top + 1);
+    if (!kept) return {share(std::move(frame)), 0, 0};
+    for (int y = top; y <= bottom; ++y) {
+        const auto* src = static_cast<const Uint8*>(frame->pixels) + y * frame->pitch + left * 4;
+        auto* dst = static_cast<Uint8*>(kept->pixels) + (y - top) * kept->pitch;
+        std::copy(src, src + (right - left + 1) * 4, dst);
+    }
+    if (!translucent) SDL_SetSurfaceRLE(kept.get(), 1);
+    drawn.surface = share(std::move(kept));
+    return drawn;
+}
 
 EnemySheetCache& EnemySheetCache::instance() {
     static EnemySheetCache cache;
@@ -34,9 +75,8 @@ FrameList EnemySheetCache::frames(const SharedSurface& sheet, int count, int fra
     return made;
 }
 
-SharedSurface EnemySheetCache::drawn_frame(const SharedSurface& frame, bool mirrored, int width, int height) {
-    if (!frame) return nullptr;
-    if (!mirrored && width == frame->w && height == frame->h) return frame;
+DrawnFrame EnemySheetCache::drawn_frame(const SharedSurface& frame, bool mirrored, int width, int height) {
+    if (!frame) return {};
     const auto key = std::make_tuple(frame.get(), mirrored, width, height);
     {
         std::lock_guard lock(mutex_);
@@ -45,11 +85,11 @@ SharedSurface EnemySheetCache::drawn_frame(const SharedSurface& frame, bool mirr
     }
     SurfacePtr result = mirrored ? flip_horizontal(frame.get()) : copy_surface(frame.get());
     if (result && (width != result->w || height != result->h)) result = scale(result.get(), width, height);
-    if (!result) return nullptr;
-    SharedSurface shared = share(std::move(result));
+    if (!result) return {};
+    DrawnFrame drawn = prepare_for_drawing(std::move(result));
     std::lock_guard lock(mutex_);
-    drawn_.emplace(key, std::make_pair(frame, shared));
-    return shared;
+    drawn_.emplace(key, std::make_pair(frame, drawn));
+    return drawn;
 }
 
 void EnemySheetCache::clear() {

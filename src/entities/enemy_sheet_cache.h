@@ -15,6 +15,17 @@ namespace vd {
 
 using FrameList = std::vector<SharedSurface>;
 
+// A frame as it is drawn: its fully transparent margins cut away (`dx`, `dy` say where the kept
+// part sat in the full frame of `width` x `height`).
+struct DrawnFrame {
+    SharedSurface surface;  // null when nothing of the frame is visible
+    int dx = 0;
+    int dy = 0;
+};
+
+// Cuts away the fully transparent margins of a frame and prepares it for fast drawing.
+DrawnFrame prepare_for_drawing(SurfacePtr frame);
+
 class EnemySheetCache {
 public:
     static EnemySheetCache& instance();
@@ -27,9 +38,9 @@ public:
     // (it may throw; nothing is stored then).
     FrameList frames(const SharedSurface& sheet, int count, int frame_width, const std::function<FrameList()>& cut);
 
-    // `frame` mirrored left to right (when asked) and scaled without smoothing to width x height.
-    // The frame itself when neither changes it; null when it cannot be made.
-    SharedSurface drawn_frame(const SharedSurface& frame, bool mirrored, int width, int height);
+    // `frame` mirrored left to right (when asked) and scaled without smoothing to width x height,
+    // ready for fast drawing with the same picture.
+    DrawnFrame drawn_frame(const SharedSurface& frame, bool mirrored, int width, int height);
 
     // Drops everything (tests).
     void clear();
@@ -42,7 +53,7 @@ private:
     std::map<std::string, SharedSurface> sheets_;
     // Keys hold raw pointers of surfaces the entries keep alive, so they stay unique.
     std::map<std::tuple<const SDL_Surface*, int, int>, std::pair<SharedSurface, FrameList>> frames_;
-    std::map<std::tuple<const SDL_Surface*, bool, int, int>, std::pair<SharedSurface, SharedSurface>> drawn_;
+    std::map<std::tuple<const SDL_Surface*, bool, int, int>, std::pair<SharedSurface, DrawnFrame>> drawn_;
 };
 
 }  // namespace vd

@@ -5,7 +5,12 @@
 
 namespace vd {
 
+class TmxMap;
+
 struct MapCollision {
+    // The collision view of a loaded map: its visible tile layers whose "collision" property is true.
+    static MapCollision from_tmx(const TmxMap& map);
+
     // One tile layer that counts for collision: a visible layer whose "collision" property is true.
     struct Layer {
         int width = 0;   // in tiles

@@ -32,15 +32,15 @@ struct PlayerKeys {
 
 // The constructor's named arguments, each with its default.
 struct PlayerOptions {
-    std::string name;
+    std::string name{};
     std::string gender = "Male";
     std::string hair_style = "Medium 01 - Page";
-    std::optional<std::string> hair_color;
+    std::optional<std::string> hair_color{};
     std::string clothing_style = "Clothing1";
-    std::optional<double> x;
-    std::optional<double> y;
-    std::optional<Json> stats;  // an object of stat name to number
-    Json char_id;               // null: no id
+    std::optional<double> x{};
+    std::optional<double> y{};
+    std::optional<Json> stats{};  // an object of stat name to number
+    Json char_id{};               // null: no id
     bool spawned = false;
 };
 

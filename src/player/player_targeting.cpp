@@ -1,14 +1,11 @@
 // Attacks: the attack start, the hitbox, the choice of target and the server's hitbox report.
 #include "common/print_line.h"
 #include "network/game_client.h"
+#include "network/world_messages.h"
 #include "player/player.h"
 #include "player/player_game.h"
 
-#if __has_include("network/world_messages.h")
-#include "network/world_messages.h"
-#define VD_HAVE_WORLD_MESSAGES 1
-#endif
-
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -94,15 +91,7 @@ void Player::_start_attack() {
     if (!client || !enemies) return;
     const std::optional<Json> target = get_nearest_enemy_in_range(enemies, equipped_weapon_range);
     if (!target) return;
-#ifdef VD_HAVE_WORLD_MESSAGES
     send_attack(*client, *target, std::make_pair(whole(x), whole(y)), direction);
-#else
-    Json data = Json::object();
-    data["target_id"] = *target;
-    data["position"] = Json::array({whole(x), whole(y)});
-    data["direction"] = direction;
-    client->send_json(Json{{"action", "attack"}, {"data", data}});
-#endif
 }
 
 void Player::update_server_debug_data(const Json& debug_data) {

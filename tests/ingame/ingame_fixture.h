@@ -9,7 +9,6 @@
 #include "gfx/surface.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <filesystem>
 #include <map>
@@ -78,60 +77,31 @@ inline const std::vector<PaintedRegion>& painted_regions() {
 }
 constexpr SDL_Color BACKGROUND_COLOR{40, 30, 20, 255};
 
-inline void save_png(const SurfacePtr& s, const std::filesystem::path& path) {
-    std::filesystem::create_directories(path.parent_path());
-    IMG_SavePNG(s.get(), path.string().c_str());
-}
-
 inline SurfacePtr flat(int w, int h, SDL_Color c) {
     SurfacePtr s = create_surface(w, h);
     fill_rect(s.get(), SDL_Rect{0, 0, w, h}, c);
     return s;
 }
 
-// A resource base under the system's temporary folder, removed again at the end.
+// The resource base of the fixture tree tests/fixtures/ingame, set while alive. Its pictures:
+// client/assets/images/UI/inventory.png, 2000 by 1000 of BACKGROUND_COLOR; inventory_mask.png, black
+// with painted_regions() and a stray 12 by 12 speck of the weapon colour at (1600, 900), which the
+// larger weapon region must beat; client/assets/items/sword.png (220, 40, 40) and ring.png
+// (40, 40, 220), 32 by 32.
 class ResourceTree {
 public:
-    ResourceTree() {
+    ResourceTree() : old_base_(resource_base()) {
         media_up();
-        old_base_ = resource_base();
-        root_ = std::filesystem::temp_directory_path() /
-                ("vd_ingame_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-        const auto ui = root_ / "client/assets/images/UI";
-        save_png(flat(2000, 1000, BACKGROUND_COLOR), ui / "inventory.png");
-        SurfacePtr mask = flat(2000, 1000, SDL_Color{0, 0, 0, 255});
-        for (const auto& r : painted_regions()) fill_rect(mask.get(), r.rect, r.color);
-        // A stray speck of the weapon colour: the larger group must win.
-        fill_rect(mask.get(), SDL_Rect{1600, 900, 12, 12}, SDL_Color{0, 255, 0, 255});
-        save_png(mask, ui / "inventory_mask.png");
-        save_png(flat(32, 32, SDL_Color{220, 40, 40, 255}), root_ / "client/assets/items/sword.png");
-        save_png(flat(32, 32, SDL_Color{40, 40, 220, 255}), root_ / "client/assets/items/ring.png");
         set_resource_base(root_.string());
     }
-    ~ResourceTree() {
-        set_resource_base(old_base_);
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
+    ~ResourceTree() { set_resource_base(old_base_); }
     ResourceTree(const ResourceTree&) = delete;
     ResourceTree& operator=(const ResourceTree&) = delete;
     const std::filesystem::path& root() const { return root_; }
 
-    // One tree for the whole test program (writing the pictures is the slow part); points the
-    // resource base at it again on every call.
-    static const ResourceTree& shared() {
-        static ResourceTree tree;
-        set_resource_base(tree.root_.string());
-        return tree;
-    }
-
 private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    std::filesystem::path root_;
     std::string old_base_;
+    std::filesystem::path root_ = std::filesystem::path(VALDRENN_FIXTURES) / "ingame";
 };
 
 }  // namespace vd::testing

@@ -39,7 +39,7 @@ Json item(Json id, Json slot, const std::string& type, const std::string& name, 
 
 // A window on a loopback connection, drawn once on a 1920 by 1080 screen with the test picture.
 struct Harness {
-    const ResourceTree& tree = ResourceTree::shared();
+    ResourceTree tree;
     LineLog log;
     LoopbackServer server;
     GameClient client{"127.0.0.1", server.port()};

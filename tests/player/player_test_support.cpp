@@ -127,3 +127,53 @@ MapCollision map_from_rows(const std::vector<std::string>& rows, int tile_size) 
 }
 
 }  // namespace vd
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace vd {
+
+LoopbackListener::LoopbackListener() {
+    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 4) != 0)
+        throw std::runtime_error("cannot listen on loopback");
+    socklen_t len = sizeof addr;
+    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+}
+
+LoopbackListener::~LoopbackListener() {
+    if (peer_fd_ >= 0) ::close(peer_fd_);
+    if (listen_fd_ >= 0) ::close(listen_fd_);
+}
+
+std::optional<std::string> LoopbackListener::read_line(int timeout_ms) {
+    if (peer_fd_ < 0) {
+        pollfd p{listen_fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeout_ms) <= 0) return std::nullopt;
+        peer_fd_ = ::accept(listen_fd_, nullptr, nullptr);
+        if (peer_fd_ < 0) return std::nullopt;
+    }
+    for (;;) {
+        const auto newline = buffer_.find('\n');
+        if (newline != std::string::npos) {
+            std::string line = buffer_.substr(0, newline);
+            buffer_.erase(0, newline + 1);
+            return line;
+        }
+        pollfd p{peer_fd_, POLLIN, 0};
+        if (::poll(&p, 1, timeout_ms) <= 0) return std::nullopt;
+        char chunk[4096];
+        const ssize_t n = ::recv(peer_fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) return std::nullopt;
+        buffer_.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace vd

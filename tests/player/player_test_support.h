@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,28 @@ public:
     std::optional<EnemyList> enemies;
     GameClient* client = nullptr;
     double frame_ms = 16.0;
+};
+
+}  // namespace vd
+
+namespace vd {
+
+// A TCP listener on 127.0.0.1 at a free port that reads the lines one client sends.
+class LoopbackListener {
+public:
+    LoopbackListener();
+    ~LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+    int port() const { return port_; }
+    // The next line sent, or nothing within the time-out.
+    std::optional<std::string> read_line(int timeout_ms = 2000);
+
+private:
+    int listen_fd_ = -1;
+    int peer_fd_ = -1;
+    int port_ = 0;
+    std::string buffer_;
 };
 
 }  // namespace vd

@@ -1,0 +1,249 @@
+#include "server/core/game_server.h"
+
+#include "common/print_line.h"
+#include "server/core/server_context.h"
+#include "server/core/server_paths.h"
+#include "server/handlers/message_router.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace vd {
+
+struct GameServer::State {
+    explicit State(const ServerOptions& o) : options(o) {}
+
+    const ServerOptions& options;
+    SessionCallbacks callbacks;  // before io: sessions refer to it until the io context is gone
+    asio::io_context io{1};
+    asio::thread_pool workers{2};
+    std::unique_ptr<Database> db;
+    std::unique_ptr<AccountStore> accounts;
+    std::unique_ptr<CharacterStore> characters;
+    std::unique_ptr<InventoryStore> inventory_store;
+    std::unique_ptr<ItemCatalogue> items;
+    std::unique_ptr<EnemyCatalogue> enemies;
+    std::unique_ptr<Inventory> inventory;
+    std::mt19937 rng;
+    std::unique_ptr<World> world;
+    LoginThrottle throttle;
+    std::unique_ptr<PasswordHasher> hasher;
+    std::unordered_map<long long, SessionPtr> account_sessions;
+    std::unique_ptr<ServerContext> ctx;
+    std::unique_ptr<MessageRouter> router;
+
+    std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
+    std::unique_ptr<asio::steady_timer> tick_timer;
+    std::unique_ptr<asio::signal_set> signals;
+    std::unordered_map<std::uint64_t, SessionPtr> sessions;
+    std::uint64_t next_session_id = 1;
+    std::chrono::steady_clock::time_point next_tick;
+    double last_tick = 0;
+    double next_save = 0;
+    bool stopping = false;
+    std::thread thread;
+    std::mutex stopped_mutex;
+    bool stopped = false;
+
+    mutable std::mutex tick_mutex;
+    std::deque<double> tick_ms;  // the most recent tick durations
+};
+
+GameServer::GameServer(ServerOptions options) : options_(std::move(options)) {}
+
+GameServer::~GameServer() { stop(); }
+
+unsigned short GameServer::start() {
+    if (state_) return port_;
+    state_ = std::make_unique<State>(options_);
+    State& s = *state_;
+    const std::string data_dir = options_.data_dir.empty() ? default_data_dir() : options_.data_dir;
+    const std::string maps_dir = options_.maps_dir.empty() ? default_maps_dir() : options_.maps_dir;
+    const std::string hair_dir = options_.hair_dir.empty() ? default_hair_dir() : options_.hair_dir;
+
+    s.db = std::make_unique<Database>(options_.db_path);
+    s.accounts = std::make_unique<AccountStore>(*s.db);
+    s.characters = std::make_unique<CharacterStore>(*s.db);
+    s.inventory_store = std::make_unique<InventoryStore>(*s.db);
+    s.items = std::make_unique<ItemCatalogue>(ItemCatalogue::load((std::filesystem::path(data_dir) / "items.json").string()));
+    s.enemies = std::make_unique<EnemyCatalogue>(EnemyCatalogue::load((std::filesystem::path(data_dir) / "enemies.json").string()));
+    s.inventory = std::make_unique<Inventory>(*s.inventory_store, *s.items);
+    s.rng.seed(options_.random_seed ? options_.random_seed
+                                    : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    s.world = std::make_unique<World>(options_, *s.enemies, *s.inventory, *s.characters, s.rng);
+    s.world->load_maps(maps_dir, ServerContext::now());
+    s.hasher = std::make_unique<PasswordHasher>(options_.hash_ops, options_.hash_mem);
+    s.ctx = std::make_unique<ServerContext>(ServerContext{options_, s.io, s.workers, *s.db, *s.accounts, *s.characters,
+                                                          *s.inventory, *s.world, s.throttle, *s.hasher,
+                                                          s.account_sessions});
+    s.router = std::make_unique<MessageRouter>(*s.ctx, list_hair_styles(hair_dir));
+
+    s.callbacks.on_line = [this](const SessionPtr& session, std::string&& line) {
+        state_->router->handle_line(session, line);
+    };
+    s.callbacks.on_overflow = [](const SessionPtr& session) {
+        session->send_json(error_message("Line too long"));
+        session->close_after_flush();
+    };
+    s.callbacks.on_closed = [this](const SessionPtr& session) {
+        State& st = *state_;
+        if (session->char_id) st.world->leave(*session->char_id);
+        session->char_id.reset();
+        if (session->account_id) {
+            auto it = st.account_sessions.find(*session->account_id);
+            if (it != st.account_sessions.end() && it->second == session) st.account_sessions.erase(it);
+        }
+        st.sessions.erase(session->id());
+        connections_ = st.sessions.size();
+        players_ = st.world->player_count();
+    };
+
+    asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options_.host), options_.port);
+    s.acceptor = std::make_unique<asio::ip::tcp::acceptor>(s.io);
+    s.acceptor->open(endpoint.protocol());
+    s.acceptor->set_option(asio::ip::tcp::acceptor::reuse_address(true));
+    s.acceptor->bind(endpoint);
+    s.acceptor->listen(asio::socket_base::max_listen_connections);
+    port_ = s.acceptor->local_endpoint().port();
+
+    if (options_.handle_signals) {
+        s.signals = std::make_unique<asio::signal_set>(s.io, SIGINT, SIGTERM);
+        s.signals->async_wait([this](const asio::error_code& ec, int) {
+            if (!ec) _shutdown_in_loop();
+        });
+    }
+    _accept();
+    s.tick_timer = std::make_unique<asio::steady_timer>(s.io);
+    s.last_tick = ServerContext::now();
+    s.next_save = s.last_tick + options_.save_interval;
+    s.next_tick = std::chrono::steady_clock::now();
+    _schedule_tick();
+
+    print_line("[Server] Listening on " + options_.host + ":" + std::to_string(port_));
+    s.thread = std::thread([this] { state_->io.run(); });
+    return port_;
+}
+
+void GameServer::_accept() {
+    State& s = *state_;
+    s.acceptor->async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
+        State& st = *state_;
+        if (ec) {
+            if (ec == asio::error::operation_aborted || st.stopping) return;
+        } else {
+            auto session = std::make_shared<Session>(std::move(socket), st.next_session_id++, st.callbacks);
+            st.sessions[session->id()] = session;
+            connections_ = st.sessions.size();
+            session->start();
+        }
+        if (!st.stopping) _accept();
+    });
+}
+
+void GameServer::_schedule_tick() {
+    State& s = *state_;
+    const auto period = std::chrono::microseconds(1000000 / std::max(1, options_.tick_rate));
+    s.next_tick += period;
+    const auto now = std::chrono::steady_clock::now();
+    if (s.next_tick < now - period * 5) s.next_tick = now;  // fell far behind: do not try to catch up
+    s.tick_timer->expires_at(s.next_tick);
+    s.tick_timer->async_wait([this](const asio::error_code& ec) {
+        if (ec || state_->stopping) return;
+        _tick();
+        _schedule_tick();
+    });
+}
+
+void GameServer::_tick() {
+    State& s = *state_;
+    const double now = ServerContext::now();
+    const double dt = std::clamp(now - s.last_tick, 0.0, 0.25);
+    s.last_tick = now;
+    try {
+        s.world->tick(dt, now);
+        if (now >= s.next_save) {
+            s.next_save = now + options_.save_interval;
+            s.world->save_all();
+        }
+    } catch (const std::exception& e) {
+        print_line(std::string("[Server] Tick failed: ") + e.what());
+    }
+    players_ = s.world->player_count();
+    const double ms = (ServerContext::now() - now) * 1000.0;
+    std::lock_guard lock(s.tick_mutex);
+    s.tick_ms.push_back(ms);
+    if (s.tick_ms.size() > 100000) s.tick_ms.pop_front();
+}
+
+void GameServer::_shutdown_in_loop() {
+    State& s = *state_;
+    if (s.stopping) return;
+    s.stopping = true;
+    asio::error_code ec;
+    if (s.acceptor) s.acceptor->close(ec);
+    if (s.tick_timer) s.tick_timer->cancel();
+    if (s.signals) s.signals->cancel(ec);
+    // Closing a connection takes its character out of the world and saves it.
+    std::vector<SessionPtr> open;
+    for (auto& [id, session] : s.sessions) open.push_back(session);
+    for (auto& session : open) session->close();
+    try {
+        s.world->save_all();
+    } catch (const std::exception& e) {
+        print_line(std::string("[Server] Final save failed: ") + e.what());
+    }
+    print_line("[Server] Stopped");
+    s.io.stop();
+}
+
+void GameServer::wait() {
+    if (!state_) return;
+    if (state_->thread.joinable()) state_->thread.join();
+}
+
+void GameServer::stop() {
+    if (!state_) return;
+    State& s = *state_;
+    if (s.thread.joinable()) {
+        if (std::this_thread::get_id() == s.thread.get_id()) {
+            _shutdown_in_loop();
+            return;
+        }
+        asio::post(s.io, [this] { _shutdown_in_loop(); });
+        s.thread.join();
+    }
+    s.workers.join();
+    std::lock_guard lock(s.stopped_mutex);
+    if (s.stopped) return;
+    s.stopped = true;
+}
+
+GameServer::TickStats GameServer::tick_stats() const {
+    TickStats stats;
+    if (!state_) return stats;
+    std::vector<double> ms;
+    {
+        std::lock_guard lock(state_->tick_mutex);
+        ms.assign(state_->tick_ms.begin(), state_->tick_ms.end());
+    }
+    if (ms.empty()) return stats;
+    std::sort(ms.begin(), ms.end());
+    stats.ticks = ms.size();
+    stats.median_ms = ms[ms.size() / 2];
+    stats.p99_ms = ms[std::min(ms.size() - 1, static_cast<std::size_t>(ms.size() * 0.99))];
+    return stats;
+}
+
+void GameServer::reset_tick_stats() {
+    if (!state_) return;
+    std::lock_guard lock(state_->tick_mutex);
+    state_->tick_ms.clear();
+}
+
+}  // namespace vd

@@ -1,0 +1,36 @@
+#pragma once
+// Everything the server is started with. The command line fills it; tests set it directly.
+#include <optional>
+#include <string>
+
+namespace vd {
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    unsigned short port = 5000;        // 0 picks a free port
+    std::string db_path = "valdrenn.db";
+    std::string data_dir;              // catalogues; empty: found beside the executable
+    std::string maps_dir;              // TMX maps; empty: client/assets/maps of the resource base
+    std::string hair_dir;              // installed hair styles; empty: found under the resource base
+    bool debug_hitbox = false;
+    double save_interval = 30.0;       // seconds between saves of the players in the world
+    int tick_rate = 25;                // world ticks per second
+    double attack_cooldown = 0.2;      // seconds between two granted attacks of one character
+    double respawn_delay = 10.0;       // seconds before a killed enemy comes back
+    // Argon2id cost. Tests lower it; 0 takes libsodium's interactive limits.
+    unsigned long long hash_ops = 0;
+    std::size_t hash_mem = 0;
+    bool handle_signals = false;       // stop on SIGINT/SIGTERM (the executable sets it)
+    unsigned random_seed = 0;          // 0: seeded from the clock
+};
+
+// Parses the command line. Returns nothing and fills `message` (usage or error) when the program
+// should stop; `exit_code` is 0 for --help.
+struct CommandLineResult {
+    std::optional<ServerOptions> options;
+    std::string message;
+    int exit_code = 0;
+};
+CommandLineResult parse_command_line(int argc, char** argv);
+
+}  // namespace vd

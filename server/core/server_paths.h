@@ -1,0 +1,20 @@
+#pragma once
+// Where the server finds what it did not get on the command line.
+#include <set>
+#include <string>
+
+namespace vd {
+
+// The folder of the running executable.
+std::string executable_dir();
+// The nearest folder, from the executable's folder upwards, that holds client/; empty when none.
+std::string find_resource_base();
+// The catalogue folder: <exe dir>/server/data, else the nearest server/data upwards, else the sources'.
+std::string default_data_dir();
+// The TMX maps: <resource base>/client/assets/maps.
+std::string default_maps_dir();
+// The installed hair style folders (names of the folders in `hair_dir`); empty when it does not exist.
+std::set<std::string> list_hair_styles(const std::string& hair_dir);
+std::string default_hair_dir();
+
+}  // namespace vd

@@ -1,0 +1,112 @@
+#include "server/handlers/character_handler.h"
+
+#include "common/print_line.h"
+#include "server/core/account_rules.h"
+
+namespace vd {
+
+namespace {
+Json name_valid(bool ok, const std::string& reason = {}) {
+    Json m{{"action", "name_valid"}, {"ok", ok}};
+    if (!ok) m["reason"] = reason;
+    return m;
+}
+}  // namespace
+
+Json CharacterHandler::starting_stats() {
+    // SPD, JMP and GRAVITY are pixels per frame: 6 px a frame runs 360 px a second, and a jump of
+    // 15 under 0.7 rises about 160 px, enough for the platforms of the generated map.
+    return Json{{"Level", 1},   {"HP", 100},       {"MAX_HP", 100}, {"MP", 50},   {"STR", 10}, {"DEX", 10},
+                {"INT", 10},    {"END", 10},       {"VIT", 10},     {"ATT", 10},  {"DEF", 4},  {"ATT_SPD", 1.0},
+                {"SPD", 6.0},   {"JMP", 15.0},     {"GRAVITY", 0.7}, {"gold", 0}};
+}
+
+std::optional<CharacterRow> CharacterHandler::_own_character(const SessionPtr& session, const Json& data) {
+    auto id = get_integer(data, "char_id");
+    if (!id || !session->account_id) return std::nullopt;
+    auto row = ctx_.characters.find(*id);
+    if (!row || row->account_id != *session->account_id) return std::nullopt;
+    return row;
+}
+
+void CharacterHandler::handle_check_name(const SessionPtr& session, const Json& data) {
+    auto name = get_string(data, "name");
+    if (!name) {
+        session->send_json(name_valid(false, "Invalid name"));
+        return;
+    }
+    if (auto refusal = check_character_name(*name)) {
+        session->send_json(name_valid(false, *refusal));
+        return;
+    }
+    if (ctx_.characters.name_taken(*name)) {
+        session->send_json(name_valid(false, "Name is already taken"));
+        return;
+    }
+    session->send_json(name_valid(true));
+}
+
+void CharacterHandler::handle_create_character(const SessionPtr& session, const Json& data) {
+    auto name = get_string(data, "name");
+    if (!name) return session->send_json(error_message("Missing character name"));
+    if (auto refusal = check_character_name(*name)) return session->send_json(error_message(*refusal));
+    const std::string gender = string_or(data, "gender", "Male");
+    if (gender != "Male" && gender != "Female") return session->send_json(error_message("Gender must be Male or Female"));
+
+    CharacterRow row;
+    const Json* hair = find_field(data, "hair");
+    if (hair && !hair->is_null()) {
+        if (!hair->is_string()) return session->send_json(error_message("Invalid hair style"));
+        const std::string style = hair->get<std::string>();
+        const bool known = hair_styles_.empty() ? is_safe_folder_name(style) : hair_styles_.count(style) != 0;
+        if (!known) return session->send_json(error_message("Invalid hair style"));
+        row.hair = style;
+    }
+    const Json* colour = find_field(data, "hair_color");
+    if (colour && !colour->is_null()) {
+        if (!colour->is_string() || !is_safe_folder_name(colour->get<std::string>()))
+            return session->send_json(error_message("Invalid hair colour"));
+        row.hair_color = colour->get<std::string>();
+    }
+    if (ctx_.characters.count_for_account(*session->account_id) >= MAX_CHARACTERS)
+        return session->send_json(error_message("This account already has the most characters it can hold"));
+
+    row.account_id = *session->account_id;
+    row.name = *name;
+    row.gender = gender;
+    row.gear = Json{{"feet", "Shoes 01 - Shoes"}, {"pants", "Pants 03 - Pants"}, {"armor", "Shirt 04 - T-shirt"}};
+    row.stats = starting_stats();
+    row.map_id = World::DEFAULT_MAP_ID;
+    std::tie(row.x, row.y) = ctx_.world.start_position(row.map_id);
+    auto id = ctx_.characters.create(row);
+    if (!id) return session->send_json(error_message("Name is already taken"));
+    row.id = *id;
+    ctx_.inventory.give_starting_items(row.id);
+    print_line("[Server] Character created: " + row.name);
+    session->send_json(Json{{"action", "character_created"}, {"character", row.to_record()}});
+}
+
+void CharacterHandler::handle_delete_character(const SessionPtr& session, const Json& data) {
+    auto row = _own_character(session, data);
+    if (!row) return session->send_json(error_message("Character not found"));
+    if (session->char_id == row->id) {
+        ctx_.world.leave(row->id);
+        session->char_id.reset();
+    }
+    ctx_.characters.remove(row->id, row->account_id);
+    session->send_json(Json{{"action", "delete_character_ok"}, {"char_id", row->id}});
+}
+
+void CharacterHandler::handle_select_character(const SessionPtr& session, const Json& data) {
+    auto row = _own_character(session, data);
+    if (!row) return session->send_json(error_message("Character not found"));
+    if (session->char_id) {
+        ctx_.world.leave(*session->char_id);
+        session->char_id.reset();
+    }
+    Json reply = ctx_.world.enter(session, std::move(*row), ServerContext::now());
+    session->char_id = get_integer(reply["player_data"], "id");
+    session->send_json(reply);
+}
+
+}  // namespace vd

@@ -1,0 +1,34 @@
+#pragma once
+// Character requests of a logged-in account: name check, creation, deletion and entry into the world.
+#include "server/core/server_context.h"
+
+#include <set>
+#include <string>
+
+namespace vd {
+
+class CharacterHandler {
+public:
+    static constexpr int MAX_CHARACTERS = 6;  // the selection screen shows six slots
+
+    // `hair_styles`: the installed hair style folders; empty when unknown (then any safe name goes).
+    CharacterHandler(ServerContext& ctx, std::set<std::string> hair_styles)
+        : ctx_(ctx), hair_styles_(std::move(hair_styles)) {}
+
+    void handle_check_name(const SessionPtr& session, const Json& data);
+    void handle_create_character(const SessionPtr& session, const Json& data);
+    void handle_delete_character(const SessionPtr& session, const Json& data);
+    void handle_select_character(const SessionPtr& session, const Json& data);
+
+    // The stats of a new character: tuned for the generated map at 60 frames per second.
+    static Json starting_stats();
+
+private:
+    // The character named by data "char_id" when it belongs to the session's account.
+    std::optional<CharacterRow> _own_character(const SessionPtr& session, const Json& data);
+
+    ServerContext& ctx_;
+    std::set<std::string> hair_styles_;
+};
+
+}  // namespace vd

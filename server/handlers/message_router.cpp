@@ -1,0 +1,55 @@
+#include "server/handlers/message_router.h"
+
+#include "common/print_line.h"
+
+namespace vd {
+
+namespace {
+// An action name echoed in a refusal: printable ASCII, at most 40 characters.
+std::string echo(const std::string& action) {
+    std::string out;
+    for (char c : action.substr(0, 40)) out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+    return out;
+}
+}  // namespace
+
+void MessageRouter::handle_line(const SessionPtr& session, const std::string& line) {
+    const Json message = Json::parse(line, nullptr, false);
+    if (message.is_discarded()) return session->send_json(error_message("Malformed JSON"));
+    if (!message.is_object()) return session->send_json(error_message("A message must be a JSON object"));
+    auto action = get_string(message, "action");
+    if (!action || action->empty()) return session->send_json(error_message("Missing action"));
+    const Json* data = find_field(message, "data");
+    if (data && !data->is_object() && !data->is_null())
+        return session->send_json(error_message("\"data\" must be an object"));
+    try {
+        _dispatch(session, *action, data && data->is_object() ? *data : Json::object());
+    } catch (const std::exception& e) {
+        // The reason names the failing operation only; request contents are never printed.
+        print_line(std::string("[Server] Request ") + echo(*action) + " failed: " + e.what());
+        session->send_json(error_message("Server error"));
+    }
+}
+
+void MessageRouter::_dispatch(const SessionPtr& session, const std::string& action, const Json& data) {
+    if (action == "login") return accounts_.handle_login(session, data);
+    if (action == "signup") return accounts_.handle_signup(session, data);
+    if (!session->account_id) return session->send_json(error_message("Not logged in"));
+
+    if (action == "check_name") return characters_.handle_check_name(session, data);
+    if (action == "create_character") return characters_.handle_create_character(session, data);
+    if (action == "delete_character") return characters_.handle_delete_character(session, data);
+    if (action == "select_character") return characters_.handle_select_character(session, data);
+
+    if (!PlayHandler::is_play_action(action)) return session->send_json(error_message("Unknown action: " + echo(action)));
+    OnlinePlayer* player = session->char_id ? ctx_.world.player(*session->char_id) : nullptr;
+    if (!player) return session->send_json(error_message("No character in the world"));
+    // A request that names a character may name only the one this connection plays.
+    if (const Json* named = find_field(data, "char_id"); named && !named->is_null()) {
+        auto id = get_integer(data, "char_id");
+        if (!id || *id != player->char_id()) return session->send_json(error_message("Not your character"));
+    }
+    play_.handle(action, session, *player, data);
+}
+
+}  // namespace vd

@@ -1,0 +1,29 @@
+#pragma once
+// Turns one received line into a request and hands it to its handler, after the checks every
+// request goes through: a JSON object with an "action", logged in, and the account's own character.
+#include "server/core/server_context.h"
+#include "server/handlers/account_handler.h"
+#include "server/handlers/character_handler.h"
+#include "server/handlers/play_handler.h"
+
+#include <string>
+
+namespace vd {
+
+class MessageRouter {
+public:
+    MessageRouter(ServerContext& ctx, std::set<std::string> hair_styles)
+        : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx) {}
+
+    void handle_line(const SessionPtr& session, const std::string& line);
+
+private:
+    void _dispatch(const SessionPtr& session, const std::string& action, const Json& data);
+
+    ServerContext& ctx_;
+    AccountHandler accounts_;
+    CharacterHandler characters_;
+    PlayHandler play_;
+};
+
+}  // namespace vd

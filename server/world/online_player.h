@@ -1,0 +1,44 @@
+#pragma once
+// A character in the world: its connection, its record and what the server tracks during play.
+#include "common/json_util.h"
+#include "server/db/character_store.h"
+#include "server/net/session.h"
+#include "server/world/inventory.h"
+
+namespace vd {
+
+struct OnlinePlayer {
+    CharacterRow row;             // position, facing, stats and look; the source of every record sent
+    SessionPtr session;
+    double last_report_time = 0;  // monotonic seconds of the last accepted position
+    double last_attack_time = -1e9;
+    double revive_at = 0;         // when a player at 0 hit points gets them back; 0: not down
+    bool dirty = false;           // changed since the last save
+    WeaponInfo weapon;
+
+    long long char_id() const { return row.id; }
+    long long map_id() const { return row.map_id; }
+    bool alive() const { return number_or(row.stats, "HP", 0) > 0; }
+
+    // The record other players receive ("map_snapshot", "player_spawn", "player_update").
+    Json remote_record() const {
+        Json r = Json::object();
+        r["id"] = row.id;
+        r["name"] = row.name;
+        r["x"] = row.x;
+        r["y"] = row.y;
+        r["direction"] = row.direction;
+        r["map_id"] = row.map_id;
+        r["appearance"] = {{"gender", row.gender},
+                           {"hair", row.hair ? Json(*row.hair) : Json(nullptr)},
+                           {"hair_color", row.hair_color ? Json(*row.hair_color) : Json(nullptr)}};
+        r["gender"] = row.gender;
+        r["hair_style"] = row.hair ? Json(*row.hair) : Json(nullptr);
+        r["hair_color"] = row.hair_color ? Json(*row.hair_color) : Json(nullptr);
+        r["clothing_style"] = row.clothing_style;
+        r["spawned"] = true;
+        return r;
+    }
+};
+
+}  // namespace vd

@@ -1,0 +1,335 @@
+#include "server/world/world.h"
+
+#include "common/attack_geometry.h"
+#include "common/print_line.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+
+namespace vd {
+
+namespace {
+
+constexpr double PLAYER = MapGeometry::PLAYER_SIZE;
+constexpr double FRAMES_PER_SECOND = 60.0;  // the client moves its player once per frame
+constexpr double POSITION_SLACK = 48.0;     // pixels allowed beyond what the speed explains
+constexpr double ATTACK_POSITION_TOLERANCE = 96.0;
+
+long long wall_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+Json rect_json(const AttackRect& r) { return Json{{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}}; }
+
+std::optional<std::pair<double, double>> read_position(const Json& data) {
+    const Json* pos = find_field(data, "position");
+    if (!pos || !pos->is_array() || pos->size() != 2 || !(*pos)[0].is_number() || !(*pos)[1].is_number())
+        return std::nullopt;
+    const double x = (*pos)[0].get<double>();
+    const double y = (*pos)[1].get<double>();
+    if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+    return std::make_pair(x, y);
+}
+
+std::optional<std::string> read_direction(const Json& data) {
+    auto d = get_string(data, "direction");
+    if (d && (*d == "left" || *d == "right")) return d;
+    return std::nullopt;
+}
+
+double max_hp_of(const Json& stats) { return std::max(1.0, number_or(stats, "MAX_HP", number_or(stats, "HP", 100))); }
+
+}  // namespace
+
+World::World(const ServerOptions& options, const EnemyCatalogue& enemies, Inventory& inventory,
+             CharacterStore& characters, std::mt19937& rng)
+    : options_(options), catalogue_(enemies), inventory_(inventory), characters_(characters), rng_(rng) {}
+
+void World::load_maps(const std::string& maps_dir, double now) {
+    for (const auto& [map_id, rules] : catalogue_.maps()) {
+        const std::string path = (std::filesystem::path(maps_dir) / rules.file).string();
+        std::optional<MapGeometry> geometry;
+        try {
+            geometry = MapGeometry::load(path);
+        } catch (const std::exception& e) {
+            print_line("[Server] Map " + std::to_string(map_id) + " not loaded (" + e.what() + "); using flat ground");
+            geometry = MapGeometry::flat();
+        }
+        auto instance = std::make_unique<MapInstance>(map_id, std::move(*geometry));
+        instance->plan_spawns(rules, catalogue_, rng_);
+        instance->respawn_due(now, next_enemy_id_);
+        print_line("[Server] Map " + std::to_string(map_id) + ": " + std::to_string(instance->enemies().size()) +
+                   " enemies, " + std::to_string(instance->geometry().surfaces().size()) + " surfaces");
+        maps_[map_id] = std::move(instance);
+    }
+    if (maps_.empty()) {
+        auto instance = std::make_unique<MapInstance>(DEFAULT_MAP_ID, MapGeometry::flat());
+        maps_[DEFAULT_MAP_ID] = std::move(instance);
+    }
+}
+
+MapInstance* World::map(long long map_id) {
+    auto it = maps_.find(map_id);
+    return it == maps_.end() ? nullptr : it->second.get();
+}
+
+std::pair<double, double> World::start_position(long long map_id) const {
+    auto it = maps_.find(map_id);
+    if (it != maps_.end())
+        if (auto spawn = it->second->geometry().player_spawn()) return *spawn;
+    return {1200.0, 895.0};
+}
+
+OnlinePlayer* World::player(long long char_id) {
+    auto it = players_.find(char_id);
+    return it == players_.end() ? nullptr : &it->second;
+}
+
+void World::_send(OnlinePlayer& p, const Json& message) {
+    if (p.session) p.session->send_json(message);
+}
+
+void World::_broadcast(MapInstance& m, const SharedLine& line, std::optional<long long> except) {
+    for (long long id : m.players()) {
+        if (except && *except == id) continue;
+        if (OnlinePlayer* other = player(id); other && other->session) other->session->send(line);
+    }
+}
+
+Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
+    if (players_.count(row.id)) leave(row.id);
+    if (!has_map(row.map_id)) {
+        row.map_id = maps_.begin()->first;
+        std::tie(row.x, row.y) = start_position(row.map_id);
+    }
+    MapInstance& m = *map(row.map_id);
+    if (number_or(row.stats, "HP", 0) <= 0) row.stats["HP"] = max_hp_of(row.stats);
+
+    OnlinePlayer& p = players_[row.id];
+    p.row = std::move(row);
+    p.session = session;
+    p.last_report_time = now;
+    p.weapon = inventory_.equipped_weapon(p.char_id());
+    m.players().insert(p.char_id());
+
+    Json spawn = {{"action", "player_spawn"}, {"player", p.remote_record()}};
+    _broadcast(m, make_line(spawn), p.char_id());
+    print_line("[Server] " + p.row.name + " entered map " + std::to_string(p.map_id()));
+
+    Json player_data = p.row.to_record();
+    player_data["spawned"] = true;
+    return Json{{"action", "enter_game_ok"}, {"player_data", std::move(player_data)}, {"enemies", m.enemies_json()}};
+}
+
+void World::leave(long long char_id) {
+    auto it = players_.find(char_id);
+    if (it == players_.end()) return;
+    OnlinePlayer& p = it->second;
+    _save(p);
+    if (MapInstance* m = map(p.map_id())) {
+        m->players().erase(char_id);
+        _broadcast(*m, make_line(Json{{"action", "player_despawn"}, {"char_id", char_id}}));
+    }
+    print_line("[Server] " + p.row.name + " left the world");
+    players_.erase(it);
+}
+
+void World::_save(OnlinePlayer& p) {
+    characters_.save_state(p.char_id(), p.row.x, p.row.y, p.row.direction, p.row.stats);
+    p.dirty = false;
+}
+
+void World::save_all() {
+    bool any = false;
+    for (auto& [id, p] : players_) any = any || p.dirty;
+    if (!any) return;
+    Database::Transaction tx(characters_.db());
+    for (auto& [id, p] : players_)
+        if (p.dirty) _save(p);
+    tx.commit();
+}
+
+std::optional<std::string> World::update_state(OnlinePlayer& p, const Json& data, double now) {
+    auto pos = read_position(data);
+    if (!pos) return "Invalid position";
+    if (auto map_id = find_field(data, "map_id"); map_id && !map_id->is_null()) {
+        auto id = get_integer(data, "map_id");
+        if (!id || *id != p.map_id()) return "Position reported for another map";
+    }
+    MapInstance& m = *map(p.map_id());
+    const MapGeometry& g = m.geometry();
+    // Inside the map: one box beyond either side, above the top, and down to the fall-out line.
+    double x = std::clamp(pos->first, -PLAYER, g.pixel_width());
+    double y = std::clamp(pos->second, -g.pixel_height(), g.pixel_height() + MapGeometry::FALL_OUT_MARGIN + 2 * MapGeometry::MAX_FALL_SPEED);
+    // No faster than the character's speed allows (a player put back after falling out is let through).
+    const bool put_back = p.row.y > g.pixel_height();
+    if (!put_back) {
+        const double elapsed = std::clamp(now - p.last_report_time, 0.05, 1.0);
+        const double run = std::max(1.0, number_or(p.row.stats, "SPD", 1.0)) * FRAMES_PER_SECOND * elapsed * 1.5;
+        const double fall = std::max({MapGeometry::MAX_FALL_SPEED, number_or(p.row.stats, "JMP", 8.0), 1.0}) *
+                            FRAMES_PER_SECOND * elapsed * 1.5;
+        x = std::clamp(x, p.row.x - run - POSITION_SLACK, p.row.x + run + POSITION_SLACK);
+        y = std::clamp(y, p.row.y - fall - POSITION_SLACK, p.row.y + fall + POSITION_SLACK);
+    }
+    p.row.x = x;
+    p.row.y = y;
+    if (auto dir = read_direction(data)) p.row.direction = *dir;
+    p.last_report_time = now;
+    p.dirty = true;
+
+    Json rec = Json::object();
+    rec["id"] = p.char_id();
+    rec["name"] = p.row.name;
+    rec["x"] = x;
+    rec["y"] = y;
+    rec["direction"] = p.row.direction;
+    rec["map_id"] = p.map_id();
+    _broadcast(m, make_line(Json{{"action", "player_update"}, {"player", std::move(rec)}}), p.char_id());
+    return std::nullopt;
+}
+
+Json World::map_snapshot(const OnlinePlayer& p) {
+    Json players = Json::array();
+    if (MapInstance* m = map(p.map_id()))
+        for (long long id : m->players())
+            if (const OnlinePlayer* other = player(id)) players.push_back(other->remote_record());
+    return Json{{"action", "map_snapshot"}, {"players", std::move(players)}};
+}
+
+void World::refresh_weapon(OnlinePlayer& p) { p.weapon = inventory_.equipped_weapon(p.char_id()); }
+
+Json World::_hitbox_report(const OnlinePlayer& p, double client_x, double client_y, const std::string& client_dir,
+                           double px, double py, const std::string& dir, double range, const ServerEnemy& enemy) const {
+    (void)p;
+    Json r = Json::object();
+    r["attack_rect"] = rect_json(attack_hitbox(px, py, dir, range));
+    r["enemy_rect"] = rect_json(enemy_box(enemy.x(), enemy.y(), ServerEnemy::SIZE, ServerEnemy::SIZE));
+    r["player_pos"] = Json{{"x", px}, {"y", py}};
+    r["client_pos"] = Json{{"x", client_x}, {"y", client_y}};
+    r["player_dir"] = dir;
+    r["client_dir"] = client_dir;
+    r["timestamp"] = wall_ms();
+    return r;
+}
+
+std::optional<std::string> World::attack(OnlinePlayer& p, const Json& data, double now) {
+    const Json* target = find_field(data, "target_id");
+    if (!target || !target->is_number_integer()) return "Target not found";
+    const double speed = std::max(0.1, number_or(p.row.stats, "ATT_SPD", 1.0));
+    if (now - p.last_attack_time < options_.attack_cooldown / speed) return "Attacking too fast";
+
+    MapInstance& m = *map(p.map_id());
+    ServerEnemy* enemy = m.find_enemy(target->get<long long>());
+    if (!enemy || !enemy->alive()) return "Target not found";
+
+    // The client's position counts when it is close to where the server holds the player.
+    const auto reported = read_position(data);
+    const std::string client_dir = read_direction(data).value_or(p.row.direction);
+    double px = p.row.x;
+    double py = p.row.y;
+    if (reported && std::fabs(reported->first - px) <= ATTACK_POSITION_TOLERANCE &&
+        std::fabs(reported->second - py) <= ATTACK_POSITION_TOLERANCE) {
+        px = reported->first;
+        py = reported->second;
+    }
+    const std::string dir = client_dir;
+    const double range = p.weapon.attack_range;
+    const AttackRect hitbox = attack_hitbox(px, py, dir, range);
+    const bool hit = hitbox.w > 0 && hitbox.h > 0 && rects_overlap(hitbox, enemy_box(enemy->x(), enemy->y()));
+    if (options_.debug_hitbox) {
+        const double cx = reported ? reported->first : p.row.x;
+        const double cy = reported ? reported->second : p.row.y;
+        _send(p, Json{{"action", "server_debug_hitbox"},
+                      {"data", _hitbox_report(p, cx, cy, client_dir, px, py, dir, range, *enemy)}});
+    }
+    if (!hit) return "Target out of reach";
+
+    p.last_attack_time = now;
+    const double base = number_or(p.row.stats, "ATT", 0) + number_or(p.row.stats, "STR", 0) / 5.0 + p.weapon.damage;
+    std::uniform_real_distribution<double> roll(0.85, 1.15);
+    const double damage = std::max(1.0, std::round(base * roll(rng_)));
+    enemy->take_damage(damage, p.char_id());
+    _send(p, Json{{"action", "attack_ok"}, {"data", {{"enemy_id", *target}, {"damage", damage}}}});
+    if (!enemy->alive()) _kill_enemy(m, *enemy, p, now);
+    return std::nullopt;
+}
+
+void World::_kill_enemy(MapInstance& m, ServerEnemy& enemy, OnlinePlayer& killer, double now) {
+    const long long id = enemy.id();
+    const EnemyKind& kind = enemy.kind();
+    _broadcast(m, make_line(Json{{"action", "enemy_death"}, {"data", {{"id", id}}}}));
+    m.remove_enemy(id, now, options_.respawn_delay);
+
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    for (const LootEntry& loot : kind.loot) {
+        if (chance(rng_) >= loot.chance) continue;
+        std::uniform_int_distribution<int> amount(loot.min, loot.max);
+        auto item = inventory_.add_item(killer.char_id(), loot.item_id, amount(rng_));
+        if (item) {
+            _send(killer, Json{{"action", "item_dropped_from_enemy"}, {"data", {{"item", *item}, {"enemy_name", kind.name}}}});
+        } else {
+            _send(killer, Json{{"action", "inventory_full"}, {"data", {{"message", "Inventory is full!"}}}});
+            break;
+        }
+    }
+}
+
+void World::_send_character_update(OnlinePlayer& p) {
+    _send(p, Json{{"action", "character_update"}, {"character", {{"id", p.char_id()}, {"stats", p.row.stats}}}});
+}
+
+void World::_player_hit(OnlinePlayer& p, const ServerEnemy& enemy, double damage, double now) {
+    const double def = number_or(p.row.stats, "DEF", 0);
+    const double taken = std::max(1.0, std::round(damage - def / 2.0));
+    const double hp = std::max(0.0, number_or(p.row.stats, "HP", 0) - taken);
+    p.row.stats["HP"] = hp;
+    p.dirty = true;
+    if (hp <= 0) p.revive_at = now + REVIVE_SECONDS;
+    _send(p, Json{{"action", "player_damaged"}, {"data", {{"damage", taken}, {"enemy_name", enemy.kind().name}}}});
+    _send_character_update(p);
+}
+
+void World::tick(double dt, double now) {
+    enemy_update_timer_ += dt;
+    const bool send_updates = enemy_update_timer_ >= ENEMY_UPDATE_INTERVAL;
+    if (send_updates) enemy_update_timer_ = 0;
+
+    for (auto& [map_id, mp] : maps_) {
+        MapInstance& m = *mp;
+        std::vector<PlayerView> views;
+        views.reserve(m.players().size());
+        for (long long id : m.players()) {
+            OnlinePlayer* p = player(id);
+            if (!p) continue;
+            if (p->revive_at > 0 && now >= p->revive_at) {
+                p->revive_at = 0;
+                p->row.stats["HP"] = max_hp_of(p->row.stats);
+                p->dirty = true;
+                _send_character_update(*p);
+            }
+            views.push_back({id, p->row.x, p->row.y, p->alive()});
+        }
+        for (auto& [id, enemy] : m.enemies()) {
+            for (const EnemyHit& hit : enemy.step(dt, views, rng_)) {
+                if (OnlinePlayer* p = player(hit.char_id); p && p->alive()) _player_hit(*p, enemy, hit.damage, now);
+            }
+        }
+        for (ServerEnemy* fresh : m.respawn_due(now, next_enemy_id_)) {
+            _broadcast(m, make_line(Json{{"action", "enemy_spawn"}, {"data", fresh->full_record()}}));
+        }
+        if (!send_updates) continue;
+        Json changed = Json::array();
+        for (auto& [id, enemy] : m.enemies()) {
+            if (!enemy.changed_since_sent()) continue;
+            changed.push_back(enemy.update_record());
+            enemy.mark_sent();
+        }
+        if (!changed.empty() && !m.players().empty())
+            _broadcast(m, make_line(Json{{"action", "enemy_update"}, {"data", std::move(changed)}}));
+    }
+}
+
+}  // namespace vd

@@ -1,0 +1,76 @@
+#pragma once
+// The running world: its maps with their enemies, the characters in play, the fixed tick, combat,
+// loot and the messages that tell the clients what happens. Runs on the event-loop thread.
+#include "common/json_util.h"
+#include "server/core/server_options.h"
+#include "server/db/character_store.h"
+#include "server/world/enemy_catalogue.h"
+#include "server/world/inventory.h"
+#include "server/world/map_instance.h"
+#include "server/world/online_player.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+namespace vd {
+
+class World {
+public:
+    static constexpr double ENEMY_UPDATE_INTERVAL = 0.1;  // at most 10 "enemy_update" per second per map
+    static constexpr double REVIVE_SECONDS = 10.0;
+    static constexpr long long DEFAULT_MAP_ID = 100001;
+
+    World(const ServerOptions& options, const EnemyCatalogue& enemies, Inventory& inventory,
+          CharacterStore& characters, std::mt19937& rng);
+
+    // Builds every map of the catalogue from its TMX file in `maps_dir` (a flat stand-in when the
+    // file cannot be read) and spawns their enemies.
+    void load_maps(const std::string& maps_dir, double now);
+    bool has_map(long long map_id) const { return maps_.count(map_id) != 0; }
+    MapInstance* map(long long map_id);
+    // Where a new character starts on a map.
+    std::pair<double, double> start_position(long long map_id) const;
+
+    // Puts a character into the world; returns the "enter_game_ok" message.
+    Json enter(const SessionPtr& session, CharacterRow row, double now);
+    // Takes a character out of the world, saves it and tells the others.
+    void leave(long long char_id);
+    OnlinePlayer* player(long long char_id);
+    std::size_t player_count() const { return players_.size(); }
+
+    // Requests of a character in the world; each returns an error text or nothing.
+    std::optional<std::string> update_state(OnlinePlayer& p, const Json& data, double now);
+    std::optional<std::string> attack(OnlinePlayer& p, const Json& data, double now);
+    Json map_snapshot(const OnlinePlayer& p);
+    void refresh_weapon(OnlinePlayer& p);
+
+    void tick(double dt, double now);
+    // Saves every character changed since its last save, in one transaction.
+    void save_all();
+
+private:
+    void _broadcast(MapInstance& m, const SharedLine& line, std::optional<long long> except = std::nullopt);
+    void _send(OnlinePlayer& p, const Json& message);
+    void _send_character_update(OnlinePlayer& p);
+    void _kill_enemy(MapInstance& m, ServerEnemy& enemy, OnlinePlayer& killer, double now);
+    void _player_hit(OnlinePlayer& p, const ServerEnemy& enemy, double damage, double now);
+    void _save(OnlinePlayer& p);
+    Json _hitbox_report(const OnlinePlayer& p, double client_x, double client_y, const std::string& client_dir,
+                        double px, double py, const std::string& dir, double range, const ServerEnemy& enemy) const;
+
+    const ServerOptions& options_;
+    const EnemyCatalogue& catalogue_;
+    Inventory& inventory_;
+    CharacterStore& characters_;
+    std::mt19937& rng_;
+    std::map<long long, std::unique_ptr<MapInstance>> maps_;
+    std::unordered_map<long long, OnlinePlayer> players_;
+    long long next_enemy_id_ = 1;
+    double enemy_update_timer_ = 0;
+};
+
+}  // namespace vd

@@ -1,0 +1,252 @@
+#include "ui/character_selection.h"
+
+#include "common/print_line.h"
+#include "core/config.h"
+#include "core/resource_path.h"
+#include "gfx/frame_clock.h"
+#include "gfx/image.h"
+#include "gfx/raster.h"
+#include "gfx/window.h"
+#include "network/game_client.h"
+#include "ui/character_creation.h"
+#include "ui/floor_div.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vd {
+namespace {
+
+constexpr SDL_Color WHITE{255, 255, 255, 255};
+constexpr SDL_Color RED{255, 0, 0, 255};
+
+SurfacePtr load_or_report(const std::string& asset) {
+    std::string error;
+    const std::string path = get_asset_path(asset);
+    SurfacePtr image = load_image(path, &error);
+    if (!image) print_line("[!] Failed to load image: " + path + " - " + error);
+    return image;
+}
+
+SDL_Point screen_size(Window& window) {
+    SDL_Surface* s = window.surface();
+    return s ? SDL_Point{s->w, s->h} : SDL_Point{config().SCREEN_WIDTH, config().SCREEN_HEIGHT};
+}
+
+// Draws text with its centre on (cx, cy).
+void draw_centred(SDL_Surface* target, const Font& font, const std::string& text, SDL_Color colour, int cx, int cy) {
+    SurfacePtr label = font.render(text, colour);
+    if (label) blit(label.get(), target, cx - floor_div(label->w, 2), cy - floor_div(label->h, 2));
+}
+
+}  // namespace
+
+CharacterSelection::CharacterSelection(Window& window, std::vector<Json>& characters, GameClient& client)
+    : window_(window), characters_(characters), client_(client),
+      preview_(screen_size(window).x, screen_size(window).y, PREVIEW_SCALE) {
+    const SDL_Point size = screen_size(window_);
+    SurfacePtr picture = load_or_report("images/ui/character_selection.png");
+    SurfacePtr mask = load_or_report("images/ui/character_selection_mask.png");
+    layout_.layout(picture.get(), mask.get(), size.x, size.y);
+    focus_order_ = layout_.focus_order();
+    active_field_ = focus_order_.front();
+
+    if (SurfacePtr panel = load_or_report("images/ui/character_stats_dark_bg.png"); panel && panel->w > 0 && panel->h > 0) {
+        const int max_w = static_cast<int>(size.x * 0.4);
+        const int max_h = static_cast<int>(size.y * 0.7);
+        const double f = std::min(static_cast<double>(max_w) / panel->w, static_cast<double>(max_h) / panel->h);
+        const int w = static_cast<int>(panel->w * f);
+        const int h = static_cast<int>(panel->h * f);
+        if (w > 0 && h > 0) panel_ = smooth_scale(panel.get(), w, h);
+    }
+    font_ = Font::system(config().FONT_NAME, std::max(20, static_cast<int>(size.y * 0.04)));
+}
+
+SDL_Rect CharacterSelection::panel_rect() const {
+    if (!panel_) return {0, 0, 0, 0};
+    SDL_Point size = screen_size(window_);
+    const int x = static_cast<int>(std::floor((size.x - panel_->w) / 3.8));
+    const int y = static_cast<int>(std::floor((size.y - panel_->h) / 3.2));
+    return {x, y, panel_->w, panel_->h};
+}
+
+bool CharacterSelection::_slot_has_character(std::size_t slot) const { return slot < characters_.size(); }
+
+bool CharacterSelection::_selected_has_character() const {
+    return selected_slot_ && *selected_slot_ < layout_.slots().size() && _slot_has_character(*selected_slot_);
+}
+
+void CharacterSelection::draw() {
+    SDL_Surface* screen = window_.surface();
+    if (!screen) return;
+    if (layout_.picture()) blit(layout_.picture(), screen, 0, 0);
+    if (selected_slot_ && *selected_slot_ < layout_.slots().size())
+        layout_.slots()[*selected_slot_].blend_onto(screen, SELECTED_SLOT);
+    if (const ColourMask::Region* active = layout_.region(active_field_)) active->blend_onto(screen, HIGHLIGHT);
+    const bool show_character = _selected_has_character();
+    const SDL_Rect panel = panel_rect();
+    if (show_character && panel_) blit(panel_.get(), screen, panel.x, panel.y);
+    for (std::size_t i = 0; i < layout_.slots().size(); ++i) {
+        const SDL_Rect box = layout_.slots()[i].bounding_box();
+        const std::string label =
+            _slot_has_character(i) ? to_display(characters_[i].is_object() && characters_[i].contains("name")
+                                                     ? characters_[i]["name"]
+                                                     : Json("Unknown"))
+                                   : "Empty Slot";
+        draw_centred(screen, font_, label, WHITE, box.x + floor_div(box.w, 2), box.y + floor_div(box.h, 2));
+    }
+    if (show_character) {
+        const Json& record = characters_[*selected_slot_];
+        if (panel_) {
+            // The character's name and level above the panel.
+            const std::string name = to_display(record.is_object() && record.contains("name") ? record["name"]
+                                                                                                : Json("Unknown"));
+            const Json stats = object_or_empty(record, "stats");
+            const Json* level = find_field(stats, "Level");
+            const std::string level_text = "(Level " + (level ? to_display(*level) : std::string("0")) + ")";
+            SurfacePtr name_s = font_.render(name + " " + level_text, WHITE);
+            if (name_s)
+                blit(name_s.get(), screen, panel.x + floor_div(panel.w - name_s->w, 2), panel.y - 5 - name_s->h);
+        }
+        preview_.draw_preview(screen, object_or_empty(record, "appearance"), object_or_empty(record, "gear"),
+                              SDL_Point{panel.x + floor_div(panel.w, 2), panel.y + static_cast<int>(panel.h * 0.76)});
+    }
+    window_.present();
+}
+
+ScreenResult CharacterSelection::run() {
+    FrameClock clock;
+    for (;;) {
+        draw();
+        if (frame_hook_) frame_hook_("CharacterSelection");
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (auto result = _handle_event(e)) return *result;
+        }
+        clock.tick(config().FPS);
+    }
+}
+
+void CharacterSelection::_move_focus(int step) {
+    const int n = static_cast<int>(focus_order_.size());
+    auto it = std::find(focus_order_.begin(), focus_order_.end(), active_field_);
+    const int i = it == focus_order_.end() ? 0 : static_cast<int>(it - focus_order_.begin());
+    active_field_ = focus_order_[static_cast<std::size_t>(((i + step) % n + n) % n)];
+}
+
+std::optional<ScreenResult> CharacterSelection::_handle_event(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: return ScreenResult::none();
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) return ScreenResult::none();
+            break;
+        case SDL_KEYDOWN:
+            switch (e.key.keysym.sym) {
+                case SDLK_DOWN:
+                case SDLK_TAB: _move_focus(1); break;
+                case SDLK_UP: _move_focus(-1); break;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER: return activate(active_field_);
+                case SDLK_DELETE:
+                    if (_selected_has_character()) return activate("delete_btn");
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (auto field = layout_.hit(e.motion.x, e.motion.y)) active_field_ = *field;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                if (auto field = layout_.hit(e.button.x, e.button.y)) return activate(*field);
+            break;
+        default: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<ScreenResult> CharacterSelection::activate(const std::string& field) {
+    if (auto slot = RegionLayout::slot_index(field)) {
+        if (*slot >= layout_.slots().size()) return std::nullopt;
+        selected_slot_ = *slot;
+        if (!_slot_has_character(*slot)) {
+            CharacterCreation creation(window_, client_);
+            creation.set_frame_hook(frame_hook_);
+            if (std::optional<Json> created = creation.run()) {
+                characters_.push_back(*created);
+                selected_slot_ = characters_.size() - 1;
+            }
+        }
+        return std::nullopt;
+    }
+    if (field == "start_btn") return _start();
+    if (field == "return_btn") return ScreenResult::of_word("menu");
+    if (field == "delete_btn") _delete();
+    return std::nullopt;
+}
+
+void CharacterSelection::merge_entry(Json& record, const Json& reply) {
+    if (!record.is_object()) record = Json::object();
+    const Json data = object_or_empty(reply, "player_data");
+    for (auto it = data.begin(); it != data.end(); ++it) record[it.key()] = it.value();
+    record["enemies"] = array_or_empty(reply, "enemies");
+    record["spawned"] = true;
+}
+
+std::optional<ScreenResult> CharacterSelection::_start() {
+    if (!_selected_has_character()) {
+        print_line("[!] No character selected to start the game.");
+        return std::nullopt;
+    }
+    Json& record = characters_[*selected_slot_];
+    const Json id = record.is_object() && record.contains("id") ? record["id"] : Json();
+    print_line("[Client] Requesting to enter game with char_id: " + to_display(id));
+    Json message{{"action", "select_character"}, {"data", {{"char_id", id}}}};
+    std::optional<Message> reply = client_.request(message, std::string("enter_game_ok"), ENTER_TIMEOUT);
+    if (!reply) {
+        print_line("[!] Error: Did not receive 'enter_game_ok' from server.");
+        return std::nullopt;
+    }
+    merge_entry(record, *reply);
+    auto shown = [&](const char* key) { return record.contains(key) ? to_display(record[key]) : std::string("null"); };
+    print_line("[Client] Received spawn data: (" + shown("x") + ", " + shown("y") + ") on map " + shown("map_id"));
+    return ScreenResult::of_record(record);
+}
+
+void CharacterSelection::_delete() {
+    const bool logged_in = client_.logged_in();
+    print_line(std::string("[DEBUG] GameClient.logged_in: ") + (logged_in ? "True" : "False"));
+    if (!logged_in) {
+        print_line("[!] Cannot delete character: not logged in");
+        return;
+    }
+    if (!_selected_has_character()) return;
+    const std::size_t slot = *selected_slot_;
+    const Json record = characters_[slot];
+    const std::string name = to_display(record.is_object() && record.contains("name") ? record["name"] : Json("Unknown"));
+    if (!_confirm("Delete " + name + "? Y/N")) return;
+    const Json id = record.is_object() && record.contains("id") ? record["id"] : Json();
+    if (!client_.delete_character(id)) return;
+    print_line("Deleted " + name + " confirmed by server");
+    characters_.erase(characters_.begin() + static_cast<std::ptrdiff_t>(slot));
+    selected_slot_.reset();
+}
+
+bool CharacterSelection::_confirm(const std::string& question) {
+    if (SDL_Surface* screen = window_.surface()) {
+        SurfacePtr text = font_.render(question, RED);
+        if (text) blit(text.get(), screen, floor_div(screen->w, 2) - floor_div(text->w, 2),
+                       floor_div(screen->h, 2) - floor_div(text->h, 2));
+        window_.present();
+    }
+    if (frame_hook_) frame_hook_("CharacterSelection.confirm");
+    for (;;) {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, 100)) continue;
+        if (e.type != SDL_KEYDOWN) continue;
+        if (e.key.keysym.sym == SDLK_y) return true;
+        if (e.key.keysym.sym == SDLK_n) return false;
+    }
+}
+
+}  // namespace vd

@@ -1,0 +1,244 @@
+#include "ui/login.h"
+
+#include "common/print_line.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/resource_path.h"
+#include "gfx/frame_clock.h"
+#include "gfx/image.h"
+#include "gfx/raster.h"
+#include "gfx/window.h"
+#include "network/game_client.h"
+#include "ui/character_creation.h"
+#include "ui/character_selection.h"
+#include "ui/field_painter.h"
+#include "ui/text_edit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace vd {
+
+const char* const Login::SAVED_USERNAME_FILE = "client/data/saved_username.txt";
+
+namespace {
+
+const std::vector<MaskField>& login_colours() {
+    static const std::vector<MaskField> table{
+        {"username", {0, 0, 255}},
+        {"password", {0, 255, 255}},
+        {"signup_btn", {0, 255, 0}},
+        {"login_btn", {255, 0, 0}},
+    };
+    return table;
+}
+
+SurfacePtr load_or_report(const std::string& asset) {
+    std::string error;
+    const std::string path = get_asset_path(asset);
+    SurfacePtr image = load_image(path, &error);
+    if (!image) print_line("[!] Failed to load image: " + path + " - " + error);
+    return image;
+}
+
+}  // namespace
+
+struct Login::Shared {
+    std::atomic<bool> ready{false};
+    PendingReply reply;
+};
+
+Login::Login(Window& window, GameClient& client)
+    : window_(window), client_(client), shared_(std::make_shared<Shared>()), layout_(login_colours(), 0),
+      cursor_(now_seconds()) {
+    std::shared_ptr<Shared> shared = shared_;
+    client_.set_on_message([shared](const Message& message) {
+        try {
+            if (!shared->ready.load()) return;
+            const std::string action = string_or(message, "action", "");
+            if (action == "login_failed" || action == "character_list") shared->reply.set(message);
+        } catch (const std::exception& e) {
+            print_line(std::string("[!] Login on_message error: ") + e.what());
+        }
+    });
+    _load_layout(LAYOUT_K, FONT_PX);
+    username_text_ = read_saved_username();
+    cursor_.reset(now_seconds());
+    shared_->ready = true;
+}
+
+Login::~Login() = default;
+
+void Login::_load_layout(double k, int font_px) {
+    SDL_Surface* screen = window_.surface();
+    const int w = screen ? screen->w : config().SCREEN_WIDTH;
+    const int h = screen ? screen->h : config().SCREEN_HEIGHT;
+    SurfacePtr bg = load_or_report("images/ui/menu_bg.png");
+    background_ = bg ? smooth_scale(bg.get(), w, h) : nullptr;
+    SurfacePtr picture = load_or_report("images/ui/login_window.png");
+    SurfacePtr mask = load_or_report("images/ui/login_window_mask.png");
+    layout_.layout(picture.get(), mask.get(), w, h, k);
+    font_ = Font::system(config().FONT_NAME, font_px);
+}
+
+void Login::rescale_ui() { _load_layout(RESCALED_K, RESCALED_FONT_PX); }
+
+std::size_t Login::password_length() const { return TextEdit::length(password_text_); }
+
+std::optional<std::string> Login::check_login(const std::string& username, const std::string& password) {
+    const std::string user = TextEdit::trim(username);
+    const std::string pass = TextEdit::trim(password);
+    if (user.empty()) return "Username cannot be empty";
+    if (TextEdit::length(user) < MIN_LENGTH) return "Username must be at least 6 characters";
+    if (pass.empty()) return "Password cannot be empty";
+    if (TextEdit::length(pass) < MIN_LENGTH) return "Password must be at least 6 characters";
+    return std::nullopt;
+}
+
+std::string Login::read_saved_username() {
+    std::ifstream in(get_resource_path(SAVED_USERNAME_FILE), std::ios::binary);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return {};
+    return TextEdit::trim(text.str());
+}
+
+void Login::save_username(const std::string& username) {
+    namespace fs = std::filesystem;
+    try {
+        const fs::path path(get_resource_path(SAVED_USERNAME_FILE));
+        fs::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error("cannot open " + path.string() + " for writing");
+        out << TextEdit::trim(username);
+        out.flush();
+        if (!out) throw std::runtime_error("cannot write " + path.string());
+    } catch (const std::exception& e) {
+        print_line(std::string("Failed to save username: ") + e.what());
+    }
+}
+
+void Login::draw() {
+    SDL_Surface* screen = window_.surface();
+    if (!screen) return;
+    if (background_) blit(background_.get(), screen, 0, 0);
+    layout_.draw_picture(screen);
+    if (const SDL_Rect* r = layout_.rect(active_field_)) FieldPainter::draw_highlight(screen, *r);
+    const bool cursor_on = cursor_.update(now_seconds());
+    if (const SDL_Rect* r = layout_.rect("username"))
+        FieldPainter::draw_text_field(screen, font_, *r, username_text_, cursor_on && active_field_ == "username");
+    if (const SDL_Rect* r = layout_.rect("password"))
+        FieldPainter::draw_text_field(screen, font_, *r, TextEdit::hidden(password_text_),
+                                      cursor_on && active_field_ == "password");
+    window_.present();
+}
+
+ScreenResult Login::run() {
+    FrameClock clock;
+    for (;;) {
+        draw();
+        if (std::optional<Json> reply = shared_->reply.take()) {
+            if (auto result = _handle_reply(*reply)) return *result;
+        }
+        if (frame_hook_) frame_hook_("Login");
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (auto result = _handle_event(e)) return *result;
+        }
+        clock.tick(config().FPS);
+    }
+}
+
+std::optional<ScreenResult> Login::_handle_reply(const Json& message) {
+    const std::string action = string_or(message, "action", "");
+    if (action == "login_failed") {
+        print_line("Login failed: " + string_or(message, "reason", "Unknown"));
+        return std::nullopt;
+    }
+    if (action != "character_list") return std::nullopt;
+    Json list = array_or_empty(message, "characters");
+    characters_.assign(list.begin(), list.end());
+    logged_in_ = true;
+    save_username(username_text_);
+    if (characters_.empty()) {
+        CharacterCreation creation(window_, client_);
+        creation.set_frame_hook(frame_hook_);
+        std::optional<Json> created = creation.run();
+        if (!created) return std::nullopt;
+        characters_.assign(1, *created);
+    }
+    CharacterSelection selection(window_, characters_, client_);
+    selection.set_frame_hook(frame_hook_);
+    ScreenResult chosen = selection.run();
+    if (chosen.has_record()) return ScreenResult::of_record(*chosen.record);
+    if (chosen.word == "menu") return ScreenResult::of_word("menu");
+    return std::nullopt;
+}
+
+std::string* Login::_active_text() {
+    if (active_field_ == "username") return &username_text_;
+    if (active_field_ == "password") return &password_text_;
+    return nullptr;
+}
+
+void Login::_attempt_login() {
+    if (auto problem = check_login(username_text_, password_text_)) {
+        print_line(*problem);
+        return;
+    }
+    const std::string user = TextEdit::trim(username_text_);
+    print_line("Login clicked: " + user);
+    client_.login(user, TextEdit::trim(password_text_));
+}
+
+std::optional<ScreenResult> Login::_handle_event(const SDL_Event& e) {
+    const int n = static_cast<int>(focus_order_.size());
+    if (e.type == SDL_QUIT) return ScreenResult::none();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) return ScreenResult::none();
+    if (e.type == SDL_TEXTINPUT) {
+        if (active_field_ == "username")
+            TextEdit::append(username_text_, e.text.text, USERNAME_LIMIT, TextEdit::printable);
+        else if (active_field_ == "password")
+            TextEdit::append(password_text_, e.text.text, PASSWORD_LIMIT, TextEdit::printable);
+        return std::nullopt;
+    }
+    if (e.type == SDL_KEYDOWN) {
+        switch (e.key.keysym.sym) {
+            case SDLK_ESCAPE: return ScreenResult::none();
+            case SDLK_TAB:
+                if (active_field_ == "username" || active_field_ == "password") focus_index_ = (focus_index_ + 1) % 2;
+                active_field_ = focus_order_[static_cast<std::size_t>(focus_index_)];
+                break;
+            case SDLK_DOWN:
+                focus_index_ = (focus_index_ + 1) % n;
+                active_field_ = focus_order_[static_cast<std::size_t>(focus_index_)];
+                break;
+            case SDLK_UP:
+                focus_index_ = (focus_index_ - 1 + n) % n;
+                active_field_ = focus_order_[static_cast<std::size_t>(focus_index_)];
+                break;
+            case SDLK_BACKSPACE:
+                if (std::string* text = _active_text()) TextEdit::remove_last(*text);
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                if (active_field_ == "signup_btn") return ScreenResult::of_word("signup");
+                _attempt_login();
+                break;
+            default: break;
+        }
+        return std::nullopt;
+    }
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        for (const std::string& field : layout_.hits(e.button.x, e.button.y)) {
+            active_field_ = field;
+            if (field == "login_btn") _attempt_login();
+            if (field == "signup_btn") return ScreenResult::of_word("signup");
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace vd

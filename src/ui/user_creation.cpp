@@ -1,0 +1,254 @@
+#include "ui/user_creation.h"
+
+#include "common/print_line.h"
+#include "core/clock.h"
+#include "core/config.h"
+#include "core/resource_path.h"
+#include "gfx/frame_clock.h"
+#include "gfx/image.h"
+#include "gfx/window.h"
+#include "network/game_client.h"
+#include "ui/field_painter.h"
+#include "ui/text_edit.h"
+
+#include <thread>
+
+namespace vd {
+namespace {
+
+const std::vector<MaskField>& signup_colours() {
+    static const std::vector<MaskField> table{
+        {"first_name", {0, 0, 255}},      {"last_name", {0, 255, 255}},       {"username", {0, 255, 0}},
+        {"email", {255, 0, 255}},         {"password", {255, 255, 0}},        {"confirm_password", {255, 128, 0}},
+        {"sign_up_btn", {0, 255, 128}},   {"cancel_btn", {255, 0, 0}},
+    };
+    return table;
+}
+
+SurfacePtr load_or_report(const std::string& asset) {
+    std::string error;
+    const std::string path = get_asset_path(asset);
+    SurfacePtr image = load_image(path, &error);
+    if (!image) print_line("[!] Failed to load image: " + path + " - " + error);
+    return image;
+}
+
+std::string field(const UserCreation::Form& form, const char* name) {
+    auto it = form.find(name);
+    return it == form.end() ? std::string() : it->second;
+}
+
+bool username_chars_ok(const std::string& name) {
+    if (name.size() < 3 || name.size() > 12) return false;
+    for (unsigned char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+// One or more characters other than "@", "@", one or more other than "@", ".", one or more other
+// than "@"; what follows such a beginning is not examined.
+bool email_ok(const std::string& email) {
+    std::size_t i = 0;
+    const std::size_t n = email.size();
+    std::size_t local = 0;
+    while (i < n && email[i] != '@') ++i, ++local;
+    if (local == 0 || i >= n) return false;
+    ++i;  // "@"
+    // The domain part: at least one non-"@" before some ".", then one non-"@" after it.
+    const std::size_t domain_start = i;
+    while (i < n && email[i] != '@') {
+        if (email[i] == '.' && i > domain_start && i + 1 < n && email[i + 1] != '@') return true;
+        ++i;
+    }
+    return false;
+}
+
+}  // namespace
+
+UserCreation::UserCreation(Window& window, GameClient& client)
+    : window_(window), client_(client), shared_(std::make_shared<Shared>()),
+      workers_(std::make_shared<std::atomic<int>>(0)), layout_(signup_colours(), 1), cursor_(now_seconds()) {
+    focus_order_ = fields_;
+    focus_order_.insert(focus_order_.end(), buttons_.begin(), buttons_.end());
+    for (const std::string& f : fields_) text_values_[f] = "";
+    SDL_Surface* screen = window_.surface();
+    const int w = screen ? screen->w : config().SCREEN_WIDTH;
+    const int h = screen ? screen->h : config().SCREEN_HEIGHT;
+    SurfacePtr picture = load_or_report("images/ui/signup_window.png");
+    SurfacePtr mask = load_or_report("images/ui/signup_window_mask.png");
+    layout_.layout(picture.get(), mask.get(), w, h, LAYOUT_K);
+    font_ = Font::from_file(get_asset_path("fonts/UncialAntiqua-Regular.ttf"), FONT_PX);
+}
+
+std::optional<std::string> UserCreation::validate(const Form& form) {
+    const std::string first = TextEdit::trim(field(form, "first_name"));
+    const std::string last = TextEdit::trim(field(form, "last_name"));
+    const std::string user = TextEdit::trim(field(form, "username"));
+    const std::string email = TextEdit::trim(field(form, "email"));
+    const std::string password = field(form, "password");
+    if (first.empty() || last.empty()) return "First/Last name cannot be empty";
+    if (user.empty() || TextEdit::length(user) < 6) return "Username must be at least 6 characters";
+    if (!username_chars_ok(user)) return "Username must be 3-12 chars, letters/numbers/_ only";
+    if (email.empty() || !email_ok(email)) return "Invalid email";
+    if (password.empty() || TextEdit::length(password) < 6) return "Password must be at least 6 characters";
+    if (password != field(form, "confirm_password")) return "Passwords do not match";
+    return std::nullopt;
+}
+
+Json UserCreation::signup_message(const Form& form) {
+    Json data{{"first_name", TextEdit::trim(field(form, "first_name"))},
+              {"last_name", TextEdit::trim(field(form, "last_name"))},
+              {"username", TextEdit::trim(field(form, "username"))},
+              {"email", TextEdit::trim(field(form, "email"))},
+              {"password", field(form, "password")},
+              {"confirm_password", field(form, "confirm_password")}};
+    return Json{{"action", "signup"}, {"data", data}};
+}
+
+std::string UserCreation::sending_line(const Json& message) {
+    Json shown = object_or_empty(message, "data");
+    shown.erase("password");
+    shown.erase("confirm_password");
+    return "[\u2192] Sending signup data: " + shown.dump();
+}
+
+void UserCreation::submit(GameClient& client, const Form& form) {
+    if (auto problem = validate(form)) {
+        print_line("[!] Validation failed: " + *problem);
+        return;
+    }
+    if (!client.connected()) {
+        print_line("[*] Connecting to server...");
+        try {
+            client.connect();
+        } catch (const std::exception& e) {
+            print_line(std::string("[!] Cannot connect: ") + e.what());
+            return;
+        }
+    }
+    const Json message = signup_message(form);
+    print_line(sending_line(message));
+    client.request(message, std::string("signup_ok"), 5.0);
+}
+
+void UserCreation::_start_creation() {
+    Form copy = text_values_;
+    GameClient* client = &client_;
+    std::shared_ptr<std::atomic<int>> workers = workers_;
+    ++*workers;
+    std::thread([client, copy = std::move(copy), workers] {
+        try {
+            submit(*client, copy);
+        } catch (const std::exception& e) {
+            print_line(std::string("[!] Signup error: ") + e.what());
+        }
+        --*workers;
+    }).detach();
+}
+
+bool UserCreation::_is_text_field(const std::string& f) const { return text_values_.count(f) != 0; }
+
+void UserCreation::draw() {
+    SDL_Surface* screen = window_.surface();
+    if (!screen) return;
+    layout_.draw_picture(screen);
+    if (const SDL_Rect* r = layout_.rect(active_field_)) FieldPainter::draw_highlight(screen, *r);
+    const bool cursor_on = cursor_.update(now_seconds());
+    for (const std::string& f : fields_) {
+        const SDL_Rect* r = layout_.rect(f);
+        if (!r) continue;
+        const std::string& text = text_values_.at(f);
+        const bool hidden = f == "password" || f == "confirm_password";
+        FieldPainter::draw_text_field(screen, font_, *r, hidden ? TextEdit::hidden(text) : text,
+                                      cursor_on && active_field_ == f);
+    }
+    window_.present();
+}
+
+std::optional<std::string> UserCreation::run() {
+    print_line("Active field: " + active_field_);
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    print_line("Mouse pos: (" + std::to_string(mx) + ", " + std::to_string(my) + ")");
+    const MessageHandler previous = client_.on_message();
+    std::shared_ptr<Shared> shared = shared_;
+    client_.set_on_message([shared, previous](const Message& m) {
+        try {
+            const std::string action = string_or(m, "action", "");
+            if (action == "signup_ok" || action == "signup_failed") {
+                shared->reply.set(m);
+            } else if (previous) {
+                try {
+                    previous(m);
+                } catch (...) {
+                }
+            }
+        } catch (const std::exception& e) {
+            print_line(std::string("[!] UserCreation on_message error: ") + e.what());
+        }
+    });
+    FrameClock clock;
+    std::optional<std::string> result;
+    for (;;) {
+        draw();
+        if (std::optional<Json> reply = shared_->reply.take()) {
+            if (string_or(*reply, "action", "") == "signup_ok") {
+                print_line("[+] Account created successfully!");
+                result = "login";
+                break;
+            }
+            print_line("[!] Signup failed: " + string_or(*reply, "reason", ""));
+        }
+        if (frame_hook_) frame_hook_("UserCreation");
+        std::optional<std::optional<std::string>> outcome;
+        SDL_Event e;
+        while (!outcome && SDL_PollEvent(&e)) outcome = _handle_event(e);
+        if (outcome) {
+            result = *outcome;
+            break;
+        }
+        clock.tick(config().FPS);
+    }
+    client_.set_on_message(previous);
+    return result;
+}
+
+std::optional<std::optional<std::string>> UserCreation::_handle_event(const SDL_Event& e) {
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+        return std::optional<std::string>();
+    if (e.type == SDL_TEXTINPUT) {
+        if (_is_text_field(active_field_))
+            TextEdit::append(text_values_[active_field_], e.text.text,
+                             active_field_ == "username" ? USERNAME_LIMIT : FIELD_LIMIT, TextEdit::printable);
+        return std::nullopt;
+    }
+    if (e.type == SDL_KEYDOWN) {
+        switch (e.key.keysym.sym) {
+            case SDLK_ESCAPE: return std::optional<std::string>();
+            case SDLK_TAB:
+                focus_index_ = (focus_index_ + 1) % static_cast<int>(focus_order_.size());
+                active_field_ = focus_order_[static_cast<std::size_t>(focus_index_)];
+                break;
+            case SDLK_BACKSPACE:
+                if (_is_text_field(active_field_)) TextEdit::remove_last(text_values_[active_field_]);
+                break;
+            case SDLK_RETURN:
+            case SDLK_KP_ENTER:
+                if (active_field_ == "sign_up_btn") _start_creation();
+                else if (active_field_ == "cancel_btn") return std::optional<std::string>("login");
+                break;
+            default: break;
+        }
+        return std::nullopt;
+    }
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        for (const std::string& f : layout_.hits(e.button.x, e.button.y)) {
+            active_field_ = f;
+            if (f == "sign_up_btn") _start_creation();
+            if (f == "cancel_btn") return std::optional<std::string>("login");
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace vd

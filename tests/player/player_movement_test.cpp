@@ -1,0 +1,285 @@
+#include "common/print_line.h"
+#include "player/player.h"
+#include "player_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vd {
+namespace {
+
+const PlayerKeys NONE{};
+const PlayerKeys LEFT{true, false, false, false};
+const PlayerKeys RIGHT{false, true, false, false};
+const PlayerKeys BOTH{true, true, false, false};
+const PlayerKeys JUMP{false, false, true, false};
+const PlayerKeys ATTACK{false, false, false, true};
+
+// A map of `width` by `height` tiles of 32 pixels, empty except for the solid cells listed.
+MapCollision open_map(int width, int height, const std::vector<std::pair<int, int>>& solid = {}) {
+    std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+    for (auto [col, row] : solid) rows[static_cast<size_t>(row)][static_cast<size_t>(col)] = '#';
+    return map_from_rows(rows);
+}
+
+class Movement : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game.map = open_map(60, 40);
+        player.set_game(&game);
+        player.x = 320;
+        player.y = 320;
+    }
+    void place(double x, double y, bool on_ground, double dy = 0) {
+        player.x = x;
+        player.y = y;
+        player.on_ground = on_ground;
+        player.dy = dy;
+    }
+    SheetTree tree;
+    LineCapture lines;
+    FakeGame game;
+    Player player;
+};
+
+TEST_F(Movement, DirectionKeys) {
+    struct Case {
+        PlayerKeys keys;
+        double x;
+        const char* direction;
+    };
+    const Case cases[] = {
+        {LEFT, 319, "left"}, {RIGHT, 321, "right"}, {BOTH, 319, "left"},  // left wins
+        {NONE, 320, "right"},
+    };
+    for (const auto& c : cases) {
+        place(320, 320, true);
+        player.direction = "right";
+        player.handle_input(c.keys);
+        EXPECT_DOUBLE_EQ(player.x, c.x);
+        EXPECT_EQ(player.direction, c.direction);
+        EXPECT_EQ(player.current_state, c.x == 320 ? "idle" : "walk");
+    }
+}
+
+TEST_F(Movement, FirstJumpFrameRisesBy7Point4) {
+    place(320, 320, true);
+    player.handle_input(JUMP);
+    EXPECT_NEAR(player.y, 320 - 7.4, 1e-9);
+    EXPECT_NEAR(player.dy, -7.4, 1e-9);
+    EXPECT_FALSE(player.on_ground);
+    EXPECT_EQ(player.current_state, "jump");
+    // Space held in the air does nothing more.
+    player.handle_input(JUMP);
+    EXPECT_NEAR(player.dy, -6.8, 1e-9);
+}
+
+TEST_F(Movement, FallingSpeedIsCappedAt12) {
+    place(320, 0, false, 11.8);
+    player.handle_input(NONE);
+    EXPECT_DOUBLE_EQ(player.dy, 12);
+    EXPECT_DOUBLE_EQ(player.y, 12);
+    player.handle_input(NONE);
+    EXPECT_DOUBLE_EQ(player.dy, 12);
+    EXPECT_DOUBLE_EQ(player.y, 24);
+}
+
+TEST_F(Movement, WalkingOffAPlatformDoesNotFall) {
+    // A platform under x 0..159 only; the player walks right past its end.
+    game.map = open_map(60, 40, {{0, 14}, {1, 14}, {2, 14}, {3, 14}, {4, 14}});
+    place(100, 320, true);
+    for (int i = 0; i < 200; ++i) player.handle_input(RIGHT);
+    EXPECT_DOUBLE_EQ(player.x, 300);
+    EXPECT_DOUBLE_EQ(player.y, 320);
+    EXPECT_TRUE(player.on_ground);
+    EXPECT_EQ(player.current_state, "walk");
+}
+
+TEST_F(Movement, LandingSnapsFeetToTheLastRowOfTheSampledTileRow) {
+    // Solid ground from row 10 down.
+    std::vector<std::pair<int, int>> ground;
+    for (int r = 10; r < 40; ++r)
+        for (int c = 0; c < 60; ++c) ground.push_back({c, r});
+    game.map = open_map(60, 40, ground);
+    // new y = 153.6: the upper sample row (281.6) is empty, the lower one (408.6) is ground.
+    place(320, 150, false, 3.0);
+    player.handle_input(NONE);
+    EXPECT_TRUE(player.on_ground);
+    EXPECT_DOUBLE_EQ(player.dy, 0);
+    EXPECT_DOUBLE_EQ(player.y, 256 - 128 + 31);  // the row of 281.6 is 256..287
+    EXPECT_EQ(player.current_state, "idle");
+    // Space held: the next frame jumps again.
+    player.handle_input(JUMP);
+    EXPECT_FALSE(player.on_ground);
+    EXPECT_NEAR(player.y, 159 - 7.4, 1e-9);
+}
+
+TEST_F(Movement, FallingWithoutGroundMovesOn) {
+    place(320, 100, false, 2.0);
+    player.handle_input(NONE);
+    EXPECT_FALSE(player.on_ground);
+    EXPECT_NEAR(player.y, 102.6, 1e-9);
+}
+
+TEST_F(Movement, RiseStoppedByATileStillTakesTheStep) {
+    // A tile right above the head: row 9 (288..319), under the box's left column.
+    game.map = open_map(60, 40, {{10, 9}});
+    place(320, 325, false, -5.0);
+    player.handle_input(NONE);
+    // dy = -4.4; new y 320.6 does not reach row 9 yet.
+    EXPECT_NEAR(player.y, 320.6, 1e-9);
+    EXPECT_NEAR(player.dy, -4.4, 1e-9);
+    player.handle_input(NONE);
+    // dy = -3.8; new y 316.8 reaches row 9: the rise stops but y still moves.
+    EXPECT_NEAR(player.y, 316.8, 1e-9);
+    EXPECT_DOUBLE_EQ(player.dy, 0);
+    player.handle_input(NONE);
+    EXPECT_NEAR(player.dy, 0.6, 1e-9);  // gravity takes over
+}
+
+TEST_F(Movement, WallStopsTheMoveButKeepsWalking) {
+    // A tile at the box's top-right corner after one step right: column 14 (448..479), row 10.
+    game.map = open_map(60, 40, {{14, 10}});
+    place(320, 320, true);
+    player.handle_input(RIGHT);
+    EXPECT_DOUBLE_EQ(player.x, 320);
+    EXPECT_DOUBLE_EQ(player.dx, 1);
+    EXPECT_EQ(player.current_state, "walk");
+    EXPECT_EQ(player.direction, "right");
+}
+
+TEST_F(Movement, TileBetweenTheCornersDoesNotBlock) {
+    // Column 11 (352..383) lies between the box's left (321) and right (448) columns, row 11 between
+    // its top and bottom rows.
+    game.map = open_map(60, 40, {{11, 11}, {12, 10}});
+    place(320, 320, true);
+    player.handle_input(RIGHT);
+    EXPECT_DOUBLE_EQ(player.x, 321);
+}
+
+TEST_F(Movement, MapEdgesDoNotBlock) {
+    game.map = open_map(20, 20);
+    place(0, 320, true);
+    player.handle_input(LEFT);
+    EXPECT_DOUBLE_EQ(player.x, -1);
+}
+
+TEST_F(Movement, FallOutOfTheMapPutsThePlayerBack) {
+    struct Case {
+        int map_width;  // tiles
+        double x;
+        double put_back_x;
+    };
+    const Case cases[] = {
+        {20, 300, 1110},    // narrow map: 640 - 128 = 512, still at least 1110
+        {100, 2000, 2000},  // inside a wide map: x kept
+        {100, 5000, 3072},  // right of the map: 3200 - 128
+        {100, 500, 1110},
+    };
+    for (const auto& c : cases) {
+        game.map = open_map(c.map_width, 10);  // 320 pixels high
+        place(c.x, 420.5, false, 0.0);          // dy becomes 0.6: y 421.1 > 420
+        lines.lines.clear();
+        player.handle_input(NONE);
+        EXPECT_DOUBLE_EQ(player.y, 750);
+        EXPECT_DOUBLE_EQ(player.x, c.put_back_x);
+        EXPECT_DOUBLE_EQ(player.dy, 0);
+        EXPECT_FALSE(player.on_ground);
+        EXPECT_EQ(lines.count("[DEBUG] Player fell off map \u2014 respawning at safe height"), 1);
+    }
+    // Exactly 100 below the edge is not out.
+    game.map = open_map(20, 10);
+    place(300, 419.4, false, 0.0);
+    player.handle_input(NONE);
+    EXPECT_DOUBLE_EQ(player.y, 420);
+}
+
+TEST_F(Movement, WithoutAMapNothingCollidesAndNothingFallsOut) {
+    game.has_map = false;
+    EXPECT_FALSE(player._collides(0, 0));
+    place(300, 100000, false, 12);
+    LineCapture quiet;
+    player.handle_input(NONE);
+    EXPECT_DOUBLE_EQ(player.y, 100012);
+    EXPECT_TRUE(quiet.lines.empty());
+    Player lone;  // no game at all
+    lone.handle_input(RIGHT);
+    EXPECT_DOUBLE_EQ(lone.x, 1);
+}
+
+TEST_F(Movement, CollisionLayersAreAllConsulted) {
+    game.map = open_map(10, 10);
+    MapCollision::Layer second;
+    second.width = 10;
+    second.height = 10;
+    second.tiles.assign(100, 0);
+    second.tiles[5 * 10 + 5] = 7;  // column 5, row 5
+    game.map.layers.push_back(second);
+    EXPECT_TRUE(player._collides(160 - 127, 160 - 127));  // bottom-right corner on (160, 160)
+    EXPECT_FALSE(player._collides(160 - 128, 160 - 128));
+    EXPECT_TRUE(player._collides(191, 191, 5, 5));  // top-left corner; dx, dy change nothing
+    EXPECT_FALSE(player._collides(192, 192));
+}
+
+TEST_F(Movement, AttackFreezesFacingButNotTheJump) {
+    place(320, 320, true);
+    player.direction = "right";
+    player.handle_input(ATTACK);
+    EXPECT_TRUE(player.attacking);
+    EXPECT_EQ(player.current_state, "attack");
+    player.handle_input(PlayerKeys{true, false, true, false});  // left and jump during the attack
+    EXPECT_DOUBLE_EQ(player.x, 320);
+    EXPECT_EQ(player.direction, "right");
+    EXPECT_FALSE(player.on_ground);
+    EXPECT_TRUE(player.attacking);
+    EXPECT_EQ(player.current_state, "attack");
+}
+
+TEST_F(Movement, CombatStanceRunsOutOnTheFrameClock) {
+    place(320, 320, true);
+    player.handle_input(ATTACK);
+    int frames = 1;
+    while (player.attacking && frames < 1000) {
+        player.handle_input(NONE);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 48);  // six frames of eight at attack speed 1.0
+    EXPECT_EQ(player.current_state, "attack_idle");
+    EXPECT_DOUBLE_EQ(player.attack_idle_timer, 10.0);
+    game.frame_ms = 1000;
+    for (int i = 0; i < 9; ++i) player.handle_input(NONE);
+    EXPECT_EQ(player.current_state, "attack_idle");
+    EXPECT_NEAR(player.attack_idle_timer, 1.0, 1e-9);
+    player.handle_input(NONE);
+    EXPECT_EQ(player.current_state, "idle");
+    EXPECT_EQ(player.attack_idle_timer, 0);
+}
+
+TEST_F(Movement, MovingEndsTheCombatStanceAtOnce) {
+    place(320, 320, true);
+    player.current_state = "attack_idle";
+    player.attack_idle_timer = 5.0;
+    player.handle_input(NONE);
+    EXPECT_EQ(player.current_state, "attack_idle");
+    player.handle_input(RIGHT);
+    EXPECT_EQ(player.attack_idle_timer, 0);
+    EXPECT_EQ(player.current_state, "walk");
+}
+
+TEST_F(Movement, HoldingAttackRepeatsAttacksBackToBack) {
+    place(320, 320, true);
+    int starts = 0;
+    bool was_attacking = false;
+    for (int i = 0; i < 48 * 3; ++i) {
+        player.handle_input(ATTACK);
+        if (player.attacking && !was_attacking) ++starts;
+        was_attacking = player.attacking;
+    }
+    // The frame an attack ends leaves the stance; the next frame starts the next attack.
+    EXPECT_EQ(starts, 3);
+}
+
+}  // namespace
+}  // namespace vd
