@@ -119,11 +119,16 @@ TEST_F(HostilePlay, EveryMessageBrokenEveryWayIsAbsorbedWithItsLine) {
         const std::string where = key.first + " / " + test::fault_name(key.second);
         // A field of the wrong type counts as absent: no rule may fail on what the server sends.
         EXPECT_EQ(cell.handler_errors, 0u) << where;
-        if (key.second == Fault::invalid_utf8) EXPECT_EQ(cell.parse_errors, cell.sent) << where;
-        if (key.second == Fault::overlong_line) EXPECT_EQ(cell.dropped, cell.sent) << where;
+        if (key.second == Fault::invalid_utf8) {
+            EXPECT_EQ(cell.parse_errors, cell.sent) << where;
+        }
+        if (key.second == Fault::overlong_line) {
+            EXPECT_EQ(cell.dropped, cell.sent) << where;
+        }
         if (key.second == Fault::well_formed || key.second == Fault::missing_fields ||
-            key.second == Fault::huge_arrays)
+            key.second == Fault::huge_arrays) {
             EXPECT_EQ(cell.parse_errors + cell.dropped, 0u) << where;
+        }
     }
     EXPECT_TRUE(client.connected());
 
@@ -146,18 +151,31 @@ TEST_F(HostilePlay, ConnectionClosedAtRandomPointsIsMadeAgainAndPlayGoesOn) {
         const std::string& cut = all[random() % all.size()].bytes;
         server.send_raw(conn(), cut.substr(0, random() % cut.size()));
         server.close_connection(before);
+        // Frames go on while the client notices; a send of the frame (an inventory request caused
+        // by a hostile reply, say) may already bring the connection back.
+        // The loss reads as a close, as a reset, or as a failed write when the frame sent first.
+        auto losses = [&] {
+            return lines.count("[!] Server disconnected") + lines.count_prefix("[!] Receive error: ") +
+                   lines.count_prefix("[!] Failed to send message: ");
+        };
         const double until = now_seconds() + 10;
-        while (client.connected() && now_seconds() < until) game->_run_frame(*window);
-        ASSERT_FALSE(client.connected()) << "the loss of the connection was not noticed";
+        while (losses() < static_cast<size_t>(round + 1) && now_seconds() < until) game->_run_frame(*window);
+        ASSERT_EQ(losses(), static_cast<size_t>(round + 1));
 
-        // The next position report reconnects, logs in again first, then goes out.
+        // The next position report reconnects if nothing did yet; on the new connection the login
+        // goes out again first, then the report.
         player->x += 40;
-        game->_run_frame(*window);
-        ASSERT_TRUE(server.wait_for_connections(before + 2));
-        ASSERT_TRUE(server.wait_for_lines(before + 1, 2));
+        const double report_until = now_seconds() + 10;
+        auto reported = [&] {
+            for (const std::string& l : server.lines(before + 1))
+                if (l.find("\"action\":\"update_state\"") != std::string::npos) return true;
+            return false;
+        };
+        while (!reported() && now_seconds() < report_until) game->_run_frame(*window);
+        ASSERT_TRUE(reported()) << "no position report reached the new connection";
+        EXPECT_EQ(server.connection_count(), before + 2);
         const auto sent = server.lines(before + 1);
         EXPECT_NE(sent[0].find("\"action\":\"login\""), std::string::npos) << sent[0];
-        EXPECT_NE(sent[1].find("\"action\":\"update_state\""), std::string::npos) << sent[1];
         EXPECT_TRUE(client.logged_in());
 
         // And the world still follows the server.
@@ -166,8 +184,8 @@ TEST_F(HostilePlay, ConnectionClosedAtRandomPointsIsMadeAgainAndPlayGoesOn) {
         ASSERT_TRUE(settle(20));
         EXPECT_DOUBLE_EQ(player->current_hp, 49);
     }
-    EXPECT_EQ(lines.count("[!] Server disconnected"), static_cast<size_t>(ROUNDS));
     EXPECT_EQ(lines.count("[+] Re-login successful"), static_cast<size_t>(ROUNDS));
+    EXPECT_EQ(lines.count_prefix("[!] Cannot send"), 0u);
 }
 
 }  // namespace
