@@ -76,6 +76,7 @@ VD_BENCH(world_frame) {
     vd::SurfacePtr world = vd::create_surface(1920, 1080);
     vd::SurfacePtr backdrop = vd::create_surface(1920, 1080);
     vd::fill_rect(backdrop.get(), SDL_Rect{0, 0, 1920, 1080}, SDL_Color{40, 60, 110, 255});
+    SDL_SetSurfaceBlendMode(backdrop.get(), SDL_BLENDMODE_NONE);  // opaque, as the game loop draws it
     vd::PortalManager portals(vd::Portal(1920, 1080), {{400, 600, 0.25}, {1500, 500, 0.3}, {900, 300, 0.2}});
     portals.update(20.0);  // fully faded in
 
@@ -89,8 +90,7 @@ VD_BENCH(world_frame) {
         const int cam_x = (i * 37) % std::max(1, map.pixel_width() - 1920 + 1);
         const int cam_y = std::max(0, map.pixel_height() - 1080 + 450 - (i % 200));
         frame_ms += time_ms([&] {
-            SDL_FillRect(world.get(), nullptr, 0);
-            vd::blit(backdrop.get(), world.get(), 0, 0);
+            vd::blit(backdrop.get(), world.get(), 0, 0);  // replaces every pixel
             map_ms += time_ms([&] { renderer->draw(world.get(), cam_x, cam_y); });
             portal_ms += time_ms([&] { portals.draw(world.get(), cam_x, cam_y); });
             scale_ms += time_ms([&] {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <ctime>
+#include <pthread.h>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -50,6 +52,9 @@ struct GameServer::State {
     std::thread thread;
     std::mutex stopped_mutex;
     bool stopped = false;
+
+    std::atomic<bool> loop_clock_ready{false};
+    std::optional<clockid_t> loop_clock;  // CPU clock of the event-loop thread
 
     mutable std::mutex tick_mutex;
     std::deque<double> tick_ms;  // the most recent tick durations
@@ -104,7 +109,15 @@ unsigned short GameServer::start() {
         players_ = st.world->player_count();
     };
 
-    asio::ip::tcp::endpoint endpoint(asio::ip::make_address(options_.host), options_.port);
+    asio::ip::tcp::endpoint endpoint;
+    asio::error_code address_error;
+    const auto address = asio::ip::make_address(options_.host, address_error);
+    if (!address_error) {
+        endpoint = asio::ip::tcp::endpoint(address, options_.port);
+    } else {  // a host name: its first address
+        asio::ip::tcp::resolver resolver(s.io);
+        endpoint = *resolver.resolve(options_.host, std::to_string(options_.port)).begin();
+    }
     s.acceptor = std::make_unique<asio::ip::tcp::acceptor>(s.io);
     s.acceptor->open(endpoint.protocol());
     s.acceptor->set_option(asio::ip::tcp::acceptor::reuse_address(true));
@@ -126,7 +139,13 @@ unsigned short GameServer::start() {
     _schedule_tick();
 
     print_line("[Server] Listening on " + options_.host + ":" + std::to_string(port_));
-    s.thread = std::thread([this] { state_->io.run(); });
+    s.thread = std::thread([this] {
+        clockid_t clock{};
+        if (pthread_getcpuclockid(pthread_self(), &clock) == 0) state_->loop_clock = clock;
+        state_->loop_clock_ready = true;
+        state_->io.run();
+    });
+    while (!s.loop_clock_ready) std::this_thread::yield();
     return port_;
 }
 
@@ -238,6 +257,13 @@ GameServer::TickStats GameServer::tick_stats() const {
     stats.median_ms = ms[ms.size() / 2];
     stats.p99_ms = ms[std::min(ms.size() - 1, static_cast<std::size_t>(ms.size() * 0.99))];
     return stats;
+}
+
+double GameServer::loop_cpu_seconds() const {
+    if (!state_ || !state_->loop_clock) return 0;
+    timespec ts{};
+    if (clock_gettime(*state_->loop_clock, &ts) != 0) return 0;
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 void GameServer::reset_tick_stats() {

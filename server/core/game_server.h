@@ -41,6 +41,8 @@ public:
     };
     TickStats tick_stats() const;
     void reset_tick_stats();
+    // CPU time used so far by the event-loop thread (connections, requests and ticks), seconds.
+    double loop_cpu_seconds() const;
 
 private:
     void _accept();

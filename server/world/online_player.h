@@ -11,6 +11,7 @@ struct OnlinePlayer {
     CharacterRow row;             // position, facing, stats and look; the source of every record sent
     SessionPtr session;
     double last_report_time = 0;  // monotonic seconds of the last accepted position
+    double last_report_received = -1e9;  // any report, accepted or not: flood control
     double last_attack_time = -1e9;
     double revive_at = 0;         // when a player at 0 hit points gets them back; 0: not down
     bool dirty = false;           // changed since the last save

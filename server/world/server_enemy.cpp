@@ -84,7 +84,9 @@ std::vector<EnemyHit> ServerEnemy::step(double dt, const std::vector<PlayerView>
 
     if (state_ == "chase" || state_ == "attack") _set_state("idle", 1.0);
     state_timer_ -= dt;
-    if (state_ == "idle" && state_timer_ <= 0) {
+    if (state_ == "idle" && state_timer_ <= 0 && kind_->speed <= 0) {
+        state_timer_ = 3600;  // a kind that cannot move stands guard
+    } else if (state_ == "idle" && state_timer_ <= 0) {
         std::uniform_real_distribution<double> where(min_x_, max_x_);
         patrol_target_ = where(rng);
         _set_state("patrol", 8.0);

@@ -16,6 +16,7 @@ constexpr double PLAYER = MapGeometry::PLAYER_SIZE;
 constexpr double FRAMES_PER_SECOND = 60.0;  // the client moves its player once per frame
 constexpr double POSITION_SLACK = 48.0;     // pixels allowed beyond what the speed explains
 constexpr double ATTACK_POSITION_TOLERANCE = 96.0;
+constexpr double MIN_REPORT_INTERVAL = 0.02;  // seconds
 
 long long wall_ms() {
     using namespace std::chrono;
@@ -159,6 +160,9 @@ std::optional<std::string> World::update_state(OnlinePlayer& p, const Json& data
         auto id = get_integer(data, "map_id");
         if (!id || *id != p.map_id()) return "Position reported for another map";
     }
+    // The client reports at most ten times a second; a flood is not passed on to the map.
+    if (now - p.last_report_received < MIN_REPORT_INTERVAL) return std::nullopt;
+    p.last_report_received = now;
     MapInstance& m = *map(p.map_id());
     const MapGeometry& g = m.geometry();
     // Inside the map: one box beyond either side, above the top, and down to the fall-out line.

@@ -89,8 +89,8 @@ void Player::_size_composite() {
         auto body = walk->second.find("body");
         if (body != walk->second.end() && !body->second.empty() && !body->second.front().empty() &&
             body->second.front().front()) {
-            base_sprite_width = body->second.front().front()->w;
-            base_sprite_height = body->second.front().front()->h;
+            base_sprite_width = body->second.front().front().width();
+            base_sprite_height = body->second.front().front().height();
         }
     }
     // The largest weapon frame decides the room right of the character and the height.
@@ -99,10 +99,10 @@ void Player::_size_composite() {
     for (const auto& [weapon, anims] : animations.weapons) {
         for (const auto& [anim, grid] : anims) {
             for (const FrameRow& row : grid) {
-                for (const SharedSurface& frame : row) {
+                for (const Frame& frame : row) {
                     if (!frame) continue;
-                    weapon_w = std::max(weapon_w, frame->w);
-                    weapon_h = std::max(weapon_h, frame->h);
+                    weapon_w = std::max(weapon_w, frame.width());
+                    weapon_h = std::max(weapon_h, frame.height());
                 }
             }
         }

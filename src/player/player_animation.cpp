@@ -37,26 +37,12 @@ const StateSheet STATE_SHEETS[] = {
 
 int scaled(int size, double scale) { return static_cast<int>(size * scale); }
 
-// The pixels of `area` (already inside the sheet) as a surface of their own.
-SurfacePtr cut(const SDL_Surface* sheet, const SDL_Rect& area) {
-    SurfacePtr out = create_surface(area.w, area.h);
-    if (!out) return out;
-    const auto* src = static_cast<const Uint8*>(sheet->pixels);
-    auto* dst = static_cast<Uint8*>(out->pixels);
-    for (int y = 0; y < area.h; ++y) {
-        std::memcpy(dst + static_cast<size_t>(y) * out->pitch,
-                    src + static_cast<size_t>(area.y + y) * sheet->pitch + static_cast<size_t>(area.x) * 4,
-                    static_cast<size_t>(area.w) * 4);
-    }
-    return out;
-}
-
 FrameGrid transparent_grid(int rows, int cols, int w, int h) {
-    SharedSurface frame = SpriteSheetCache::instance().transparent_frame(w, h);
+    const Frame frame(SpriteSheetCache::instance().transparent_frame(w, h));
     return FrameGrid(static_cast<size_t>(std::max(rows, 0)), FrameRow(static_cast<size_t>(std::max(cols, 0)), frame));
 }
 
-FrameGrid cut_sheet(const SDL_Surface* sheet, std::optional<int> rows, std::optional<int> cols, int frame_width,
+FrameGrid cut_sheet(const SharedSurface& sheet, std::optional<int> rows, std::optional<int> cols, int frame_width,
                     int frame_height, double scale) {
     int fw = frame_width;
     int fh = frame_height;
@@ -84,15 +70,27 @@ FrameGrid cut_sheet(const SDL_Surface* sheet, std::optional<int> rows, std::opti
             SDL_Rect area;
             if (!SDL_IntersectRect(&frame, &bounds, &area)) {
                 // Entirely off the sheet: nothing to show at the full frame size.
-                row.push_back(SpriteSheetCache::instance().transparent_frame(tw, th));
+                row.emplace_back(SpriteSheetCache::instance().transparent_frame(tw, th));
                 continue;
             }
-            SurfacePtr part = cut(sheet, area);
-            row.push_back(share(vd::scale(part.get(), tw, th)));
+            row.emplace_back(sheet, area, tw, th);  // cut and scaled when first shown
         }
         grid.push_back(std::move(row));
     }
     return grid;
+}
+
+// Appearance names come from character records, so a sheet path must not climb out of the asset
+// tree: no absolute paths and no ".." components.
+bool stays_inside(const std::string& relative) {
+    if (relative.empty() || relative.front() == '/') return false;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t end = std::min(relative.find('/', start), relative.size());
+        if (end - start == 2 && relative.compare(start, 2, "..") == 0) return false;
+        start = end + 1;
+    }
+    return relative.find('\0') == std::string::npos;
 }
 
 // Loads and cuts a sheet, or takes it from the cache. Prints nothing: a sheet that does not load is
@@ -104,13 +102,13 @@ std::optional<SpriteSheetCache::Entry> sheet_entry(const std::string& path, std:
     const SpriteSheetCache::Key key{get_resource_path(path), rows, cols, frame_width, frame_height, scale};
     if (auto hit = cache.find(key)) return hit;
 
-    std::string error;
-    SurfacePtr sheet = load_image(key.path, &error);
+    std::string error = "the path leaves the asset folder";
+    SurfacePtr sheet = stays_inside(path) ? load_image(key.path, &error) : nullptr;
     SpriteSheetCache::Entry entry;
     if (sheet && sheet->format->format != SDL_PIXELFORMAT_ARGB8888) sheet = copy_surface(sheet.get());
     if (sheet) {
         entry.loaded = true;
-        entry.grid = cut_sheet(sheet.get(), rows, cols, frame_width, frame_height, scale);
+        entry.grid = cut_sheet(share(std::move(sheet)), rows, cols, frame_width, frame_height, scale);
     } else {
         entry.error = error;
         entry.grid = transparent_grid(rows.value_or(1), cols.value_or(1), scaled(frame_width, scale),

@@ -2,6 +2,7 @@
 // Character and weapon sprite sheets: where they lie, how they are cut into frames, and the
 // animation set of one look. Cut frames are shared between every figure with the same look.
 #include "gfx/surface.h"
+#include "player/frame.h"
 
 #include <map>
 #include <optional>
@@ -14,7 +15,7 @@ class Player;
 
 // A sheet cut into frames: rows top to bottom (0 away, 1 left, 2 towards the viewer, 3 right),
 // each a list of frames left to right. Frames are shared and must never be drawn into.
-using FrameRow = std::vector<SharedSurface>;
+using FrameRow = std::vector<Frame>;
 using FrameGrid = std::vector<FrameRow>;
 // Layer name ("body", "hair", "head", "torso", "legs", "feet") to its grid.
 using LayerFrames = std::map<std::string, FrameGrid>;

@@ -24,7 +24,7 @@ int to_pixel(double v) {
 }
 
 // The frame at `column` of a row, lowered to the row's last frame; null for an empty row.
-const SharedSurface* frame_at(const FrameRow& row, int column) {
+const Frame* frame_at(const FrameRow& row, int column) {
     if (row.empty()) return nullptr;
     const auto index = static_cast<size_t>(std::clamp(column, 0, static_cast<int>(row.size()) - 1));
     return &row[index];
@@ -146,8 +146,8 @@ SharedSurface Player::get_weapon_surface() const {
     const int wanted = direction == "right" ? 3 : direction == "left" ? 1 : 0;
     const FrameRow* row = row_at(grid->second, wanted);
     if (!row) return nullptr;
-    const SharedSurface* frame = frame_at(*row, current_frame);
-    return frame ? *frame : nullptr;
+    const Frame* frame = frame_at(*row, current_frame);
+    return frame ? frame->surface() : nullptr;
 }
 
 void Player::draw(SDL_Surface* screen, int offset_x, int offset_y) {
@@ -166,7 +166,7 @@ void Player::draw(SDL_Surface* screen, int offset_x, int offset_y) {
             if (grid == layers->end()) continue;
             const FrameRow* frames = row_at(grid->second, row);
             if (!frames) continue;
-            const SharedSurface* frame = frame_at(*frames, current_frame);
+            const Frame* frame = frame_at(*frames, current_frame);
             if (frame && *frame) blit(frame->get(), canvas, place_x, place_y);
         }
     }

@@ -158,6 +158,8 @@ SurfacePtr GameLoop::load_background_image(const std::string& map_file) {
         return create_surface(BASE_WIDTH, BASE_HEIGHT);
     }
     if (image->w != BASE_WIDTH || image->h != BASE_HEIGHT) image = scale(image.get(), BASE_WIDTH, BASE_HEIGHT);
+    // An opaque backdrop covers the whole world surface: drawing it is a plain copy.
+    if (image && MapRenderer::fully_opaque(image.get())) SDL_SetSurfaceBlendMode(image.get(), SDL_BLENDMODE_NONE);
     return image;
 }
 
@@ -460,7 +462,10 @@ std::pair<double, double> GameLoop::_camera_offset() const {
 
 void GameLoop::_draw_all(Window& window) {
     SDL_Surface* world = virtual_surface.get();
-    SDL_FillRect(world, nullptr, 0);
+    SDL_BlendMode backdrop_mode = SDL_BLENDMODE_BLEND;
+    if (background_image) SDL_GetSurfaceBlendMode(background_image.get(), &backdrop_mode);
+    // An opaque backdrop replaces every pixel, which clears the surface as well.
+    if (!background_image || backdrop_mode != SDL_BLENDMODE_NONE) SDL_FillRect(world, nullptr, 0);
     if (background_image) blit(background_image.get(), world, 0, 0);
 
     camera->update(*player);
@@ -508,6 +513,8 @@ void GameLoop::_draw_debug_overlay(SDL_Surface* screen) { DebugOverlay::draw(scr
 void GameLoop::_update_player_weapon() {
     const std::optional<Json> weapon = inventory_window->equipped_weapon_data();
     player->update_equipped_weapon(weapon ? *weapon : Json());
+    // The status window shows the worn items' stats as bonuses.
+    player->equipment = inventory_window->worn_equipment();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,15 +35,6 @@ void apply_colour_key(SDL_Surface* s, const std::string& key) {
     }
 }
 
-bool fully_opaque(const SDL_Surface* s) {
-    for (int y = 0; y < s->h; ++y) {
-        const Uint32* row = pixel_row(s, y);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 MapRenderer::MapRenderer(const TmxMap& map) : tile_width_(map.tilewidth), tile_height_(map.tileheight) {
@@ -110,6 +101,16 @@ SurfacePtr MapRenderer::cut_tile(const SDL_Surface* sheet, const TmxRect& rect, 
         }
     }
     return tile;
+}
+
+bool MapRenderer::fully_opaque(const SDL_Surface* s) {
+    if (!s || s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const Uint32* row = pixel_row(s, y);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
 }
 
 const SDL_Surface* MapRenderer::tile_image(std::uint32_t raw) const {

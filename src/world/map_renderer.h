@@ -27,6 +27,9 @@ public:
     const SDL_Surface* tile_image(std::uint32_t raw) const;
     std::size_t prepared_tile_count() const { return tiles_.size(); }
 
+    // True when every pixel of the surface (ARGB8888) is fully opaque.
+    static bool fully_opaque(const SDL_Surface* surface);
+
     // Cuts one tile out of a sheet and applies the id's flips (a diagonal flip swaps the sides).
     static SurfacePtr cut_tile(const SDL_Surface* sheet, const TmxRect& rect, const TmxGid& gid);
 

@@ -103,6 +103,17 @@ TEST_F(ClientEnemyManagerTest, UnknownUpdatesWarnAndDeathsAreSilent) {
     EXPECT_EQ(lines.count("[Client] Removed enemy: (ID: 1)"), 1u);
 }
 
+TEST_F(ClientEnemyManagerTest, ServerTextCannotBreakAPrintedLine) {
+    LineCapture lines;
+    Json record = enemy_record("x\ny", "idle", Json::object());
+    record["name"] = "Evil\n[Client] Spawned enemy: fake";
+    manager.add_enemy(record);
+    manager.update_enemy(Json{{"id", "a\rb"}});
+    EXPECT_EQ(lines.count("[Client] Spawned enemy: Evil?[Client] Spawned enemy: fake (ID: x?y)"), 1u);
+    EXPECT_EQ(lines.count("[Warning] Received update for unknown enemy a?b, ignoring"), 1u);
+    for (const auto& line : lines.lines()) EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+}
+
 TEST_F(ClientEnemyManagerTest, LaterSpawnsAreDrawnOverEarlierOnes) {
     // A boss box (red) and a plain box (green) overlap at (20..31, 20..31).
     const Json boss{{"id", "A"}, {"x", 10}, {"y", 10}, {"is_boss", true}};

@@ -85,6 +85,27 @@ TEST(SpriteSheets, HairColourVariantOrSilentFallback) {
     EXPECT_EQ(capitalize("walk"), "Walk");
 }
 
+TEST(SpriteSheets, AppearanceNamesCannotLeaveTheAssetTree) {
+    SheetTree tree;
+    // A sheet outside the character folder that a crafted hair style would reach.
+    tree.write_sheet("outside/Walk.png", 9, 4, 33);
+    tree.write_sheet("client/assets/images/characters/Hair/ok/Walk.png", 9, 4, 34);
+    LineCapture lines;
+    FrameGrid grid = load_hair_color_sprites("../../../../../outside", "walk", std::nullopt);
+    ASSERT_EQ(grid.size(), 1u);
+    EXPECT_EQ(get_pixel(grid[0][0].get(), 10, 10).a, 0);
+    ASSERT_EQ(lines.lines.size(), 1u);
+    EXPECT_EQ(lines.lines[0], "Missing sprite: client/assets/images/characters/Hair/../../../../../outside/Walk.png - "
+                              "the path leaves the asset folder");
+    // A crafted colour falls back to the style's own sheet, silently.
+    lines.lines.clear();
+    FrameGrid fallback = load_hair_color_sprites("ok", "walk", std::string("../../../../../../../outside/Walk"));
+    EXPECT_TRUE(same_colour(get_pixel(fallback[0][0].get(), 5, 5), frame_colour(34, 0, 0)));
+    EXPECT_TRUE(lines.lines.empty());
+    EXPECT_TRUE(load_spritesheet("/etc/passwd").size() == 1u);
+    EXPECT_EQ(lines.lines.size(), 1u);
+}
+
 TEST(SpriteSheets, FiguresOfOneLookShareTheirFrames) {
     SheetTree tree;
     tree.write_look("Male", "Bob");
@@ -104,6 +125,28 @@ TEST(SpriteSheets, FiguresOfOneLookShareTheirFrames) {
     EXPECT_NE(first.animations.states["walk"]["body"][3][4].get(), other.animations.states["walk"]["body"][3][4].get());
     EXPECT_EQ(first.animations.states["walk"]["hair"][3][4].get(), other.animations.states["walk"]["hair"][3][4].get());
     EXPECT_TRUE(lines.lines.empty());
+}
+
+TEST(SpriteSheets, FramesAreMadeWhenFirstShown) {
+    SheetTree tree;
+    tree.write_look("Male", "Bob");
+    tree.write_sword();
+    Player p(PlayerOptions{.hair_style = "Bob"});
+    const FrameGrid& walk = p.animations.states["walk"]["body"];
+    EXPECT_FALSE(walk[3][2].made());
+    EXPECT_EQ(walk[3][2].width(), 179);  // the size is known without making the frame
+    p.current_state = "walk";
+    p.current_frame = 2;
+    SurfacePtr screen = create_surface(800, 600);
+    p.x = 300;
+    p.y = 300;
+    p.draw(screen.get());
+    EXPECT_TRUE(walk[3][2].made());
+    EXPECT_FALSE(walk[3][1].made());
+    EXPECT_FALSE(walk[0][2].made());  // rows facing away are never shown
+    // A second figure of the look finds the frame made.
+    Player q(PlayerOptions{.hair_style = "Bob"});
+    EXPECT_TRUE(q.animations.states["walk"]["body"][3][2].made());
 }
 
 TEST(SpriteSheets, AnimationSetOfALook) {

@@ -24,6 +24,29 @@ MapCollision open_map(int width, int height, const std::vector<std::pair<int, in
     return map_from_rows(rows);
 }
 
+TEST(PlayerKeysTest, ReadFromTheKeyboardState) {
+    struct Case {
+        SDL_Scancode held;
+        PlayerKeys expected;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_LEFT, LEFT},   {SDL_SCANCODE_A, LEFT},       {SDL_SCANCODE_RIGHT, RIGHT},
+        {SDL_SCANCODE_D, RIGHT},     {SDL_SCANCODE_SPACE, JUMP},   {SDL_SCANCODE_LCTRL, ATTACK},
+        {SDL_SCANCODE_RCTRL, NONE},  {SDL_SCANCODE_W, NONE},       {SDL_SCANCODE_X, NONE},
+    };
+    for (const auto& c : cases) {
+        std::vector<Uint8> state(SDL_NUM_SCANCODES, 0);
+        state[c.held] = 1;
+        const PlayerKeys keys = PlayerKeys::from_keyboard(state.data());
+        EXPECT_EQ(keys.left, c.expected.left) << c.held;
+        EXPECT_EQ(keys.right, c.expected.right) << c.held;
+        EXPECT_EQ(keys.jump, c.expected.jump) << c.held;
+        EXPECT_EQ(keys.attack, c.expected.attack) << c.held;
+    }
+    const PlayerKeys none = PlayerKeys::from_keyboard(nullptr);
+    EXPECT_FALSE(none.left || none.right || none.jump || none.attack);
+}
+
 class Movement : public ::testing::Test {
 protected:
     void SetUp() override {

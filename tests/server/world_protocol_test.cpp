@@ -44,7 +44,12 @@ protected:
         Json enemies = {{"kinds", {{"near", still(1000, 0, 0, Json::array())},
                                    {"weak", still(5, 0, 0, Json::array({{{"item_id", "slime_gel"}, {"chance", 1.0}, {"min", 2}, {"max", 2}}}))},
                                    {"far", still(1000, 0, 0, Json::array())},
-                                   {"hoard", still(1, 0, 0, daggers)}}},
+                                   {"hoard", still(1, 0, 0, daggers)},
+                                   {"walker", [&] {
+                                        Json k = still(1000, 0, 0, Json::array());
+                                        k["speed"] = 100;
+                                        return k;
+                                    }()}}},
                         {"maps", {{"100001", {{"file", "sydney_a.tmx"}, {"spawns", spawns}}}}}};
         std::ofstream(options.data_dir + "/enemies.json") << enemies.dump(1);
     }
@@ -329,6 +334,7 @@ TEST_F(WorldProtocol, TwoPlayersSeeEachOtherSpawnMoveAndLeave) {
     EXPECT_DOUBLE_EQ((*update)["player"]["y"].get<double>(), 895);
 
     // A report faster than the character can run is clamped; one that is not numbers is refused.
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // reports closer than 20 ms are dropped
     b->send_json(Json{{"action", "update_state"}, {"data", {{"position", {3500, 895}}, {"direction", "right"}, {"map_id", 100001}}}});
     auto clamped = expect(*a, "player_update");
     ASSERT_TRUE(clamped);
@@ -381,6 +387,32 @@ TEST_F(WorldProtocol, EnemiesThatTouchAPlayerHitItAndTheHitPointsAreStored) {
     auto list = again->login("victim01", "secret1");
     ASSERT_TRUE(list);
     EXPECT_LT((*list)["characters"][0]["stats"]["HP"].get<double>(), hp);
+}
+
+TEST_F(WorldProtocol, EnemyUpdatesCarryOnlyChangedEnemiesAtMostTenTimesASecond) {
+    spawns = Json::array({{{"kind", "near"}, {"x", 1300}}, {{"kind", "walker"}, {"x", 2000}}, {{"kind", "far"}, {"x", 1420}}});
+    write_catalogues();
+    start_server();
+    Json entered;
+    auto c = enter_world("watcher1", "Watcher", &entered);
+    auto log = MessageLog::watch(*c);
+    const Json walker = enemy_at(entered["enemies"], 2000);
+    ASSERT_FALSE(walker.is_null());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::size_t batches = log->count("enemy_update");
+    EXPECT_GE(batches, 5u);  // it walks for most of these 3 seconds
+    EXPECT_LE(batches, static_cast<std::size_t>(elapsed * 10) + 1);
+    for (std::size_t i = 0; i < batches; ++i) {
+        auto batch = log->take("enemy_update", 0.1);
+        ASSERT_TRUE(batch);
+        ASSERT_TRUE((*batch)["data"].is_array());
+        for (const Json& record : (*batch)["data"]) {
+            EXPECT_EQ(record["id"], walker);  // the enemies standing still are never sent
+            EXPECT_FALSE(record.contains("actions"));
+        }
+    }
 }
 
 TEST_F(WorldProtocol, DebugHitboxReportsCarryEveryKeyTheClientReads) {

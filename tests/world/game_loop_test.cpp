@@ -18,6 +18,7 @@
 #include "network/game_client.h"
 #include "player/player.h"
 #include "world/game_loop.h"
+#include "world/notice.h"
 #include "world/npc_sets.h"
 #include "world/world_inbox.h"
 #include "world_fixture.h"
@@ -656,6 +657,37 @@ TEST_F(GameLoopTest, DeveloperSwitchTogglesTheHitboxOverlay) {
     push(key_press(SDLK_F12, KMOD_RCTRL | KMOD_RSHIFT));
     game->_handle_events(window);
     EXPECT_FALSE(player->debug_draw_hitbox);
+}
+
+}  // namespace
+}  // namespace vd
+
+namespace vd {
+namespace {
+
+bool has_red_text(const SDL_Surface* world, int top, int bottom) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = 560; x < 1360; ++x) {
+            const SDL_Color c = get_pixel(world, x, y);
+            if (c.r > 200 && c.g < 40 && c.b < 40) return true;
+        }
+    return false;
+}
+
+TEST_F(GameLoopTest, InventoryFullShowsARedNoticeOverTheWorldForThreeSeconds) {
+    Window window(800, 600, false, "test");
+    start(window);
+    game->_draw_all(window);
+    EXPECT_FALSE(has_red_text(game->virtual_surface.get(), Notice::TOP, Notice::TOP + 60));
+    game->handle_server_message(Json{{"action", "inventory_full"}});
+    game->_draw_all(window);
+    EXPECT_TRUE(has_red_text(game->virtual_surface.get(), Notice::TOP, Notice::TOP + 60));
+    for (int i = 0; i < 29; ++i) game->_update_all(0.1);  // 2.9 s
+    EXPECT_TRUE(game->notice.visible());
+    game->_update_all(0.15);
+    EXPECT_FALSE(game->notice.visible());
+    game->_draw_all(window);
+    EXPECT_FALSE(has_red_text(game->virtual_surface.get(), Notice::TOP, Notice::TOP + 60));
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// One simulated player of the load benchmark, and the clock that times how long its position
+// reports take to reach the other players.
+#include "common/json_util.h"
+#include "network/game_client.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace vd::bench {
+
+class BotPlayer;
+
+class DeliveryClock {
+public:
+    struct Summary {
+        std::size_t samples = 0;
+        double p50_ms = 0;
+        double p99_ms = 0;
+        double max_ms = 0;
+        std::size_t sent = 0;
+        std::size_t received = 0;
+        std::size_t unmatched = 0;
+    };
+    static constexpr double BUCKET_MS = 0.01;
+    static constexpr std::size_t BUCKETS = 200000;  // up to 2 seconds
+
+    DeliveryClock() : buckets_(BUCKETS) {}
+    void add_sender(long long char_id, BotPlayer* bot) { senders_[char_id] = bot; }
+    void on_sent() { sent_.fetch_add(1, std::memory_order_relaxed); }
+    // A "player_update" arrived at some player.
+    void on_update(const Json& record);
+    void reset();
+    Summary summary() const;
+
+private:
+    std::unordered_map<long long, BotPlayer*> senders_;  // filled before any update arrives
+    std::vector<std::atomic<std::uint32_t>> buckets_;
+    std::atomic<std::size_t> sent_{0};
+    std::atomic<std::size_t> received_{0};
+    std::atomic<std::size_t> unmatched_{0};
+};
+
+class BotPlayer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    BotPlayer(int index, unsigned short port, DeliveryClock& clock);
+    // Signs up, logs in, creates a character and enters the world.
+    bool enter();
+    // From now on every "player_update" received is timed.
+    void listen();
+    // One report (every call) and an attack (every tenth).
+    void step(long long n);
+    // Empties the connection's response queue; nothing waits on it during the run.
+    void drain();
+
+    long long char_id() const { return char_id_; }
+    // When the report that carried this x was sent.
+    std::optional<Clock::time_point> sent_at(double x);
+
+private:
+    int index_;
+    GameClient client_;
+    DeliveryClock& clock_;
+    long long char_id_ = 0;
+    double x0_ = 1200;
+    double y0_ = 895;
+    std::vector<Json> enemy_ids_;
+
+    std::mutex ring_mutex_;
+    std::array<std::pair<double, Clock::time_point>, 64> ring_{};
+    std::size_t ring_next_ = 0;
+};
+
+}  // namespace vd::bench

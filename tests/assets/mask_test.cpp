@@ -1,0 +1,274 @@
+// Colour masks: exact flat colours, pictures that line up with them, the six slot regions and the gear regions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <stack>
+#include <string>
+#include <vector>
+
+#include "asset_tree.h"
+#include "gfx/raster.h"
+#include "ingame/gear_mask.h"
+
+using vd::test::load_asset;
+using vd::test::pixel_at;
+
+namespace {
+
+struct Key {
+    std::string field;
+    int r, g, b;
+};
+
+struct Screen {
+    std::string picture;
+    std::string mask;
+    std::vector<Key> keys;
+    std::vector<std::string> text_fields;
+};
+
+const std::vector<Screen> RECTANGLE_SCREENS = {
+    {"images/ui/login_window.png", "images/ui/login_window_mask.png",
+     {{"username", 0, 0, 255}, {"password", 0, 255, 255}, {"signup_btn", 0, 255, 0}, {"login_btn", 255, 0, 0}},
+     {"username", "password"}},
+    {"images/ui/signup_window.png", "images/ui/signup_window_mask.png",
+     {{"first_name", 0, 0, 255},
+      {"last_name", 0, 255, 255},
+      {"username", 0, 255, 0},
+      {"email", 255, 0, 255},
+      {"password", 255, 255, 0},
+      {"confirm_password", 255, 128, 0},
+      {"sign_up_btn", 0, 255, 128},
+      {"cancel_btn", 255, 0, 0}},
+     {"first_name", "last_name", "username", "email", "password", "confirm_password"}},
+};
+
+const Screen SELECTION = {"images/ui/character_selection.png", "images/ui/character_selection_mask.png",
+                          {{"start_btn", 0, 128, 0}, {"slot", 176, 224, 230}, {"return_btn", 255, 0, 0},
+                           {"delete_btn", 0, 0, 255}},
+                          {}};
+
+const std::vector<Key> GEAR = {{"Ring Left", 0, 128, 255}, {"Ring Right", 255, 128, 255}, {"Legs", 0, 128, 128},
+                               {"Shield", 0, 0, 255},      {"Weapon", 0, 255, 0},         {"Armor", 255, 0, 0},
+                               {"Helmet", 255, 255, 0},    {"Necklace", 255, 128, 0}};
+
+bool is(const vd::test::Px& p, const Key& k) { return p.r == k.r && p.g == k.g && p.b == k.b; }
+
+// Bounding box of each key colour on the mask, and whether every pixel is either black or a key colour.
+std::map<std::string, SDL_Rect> key_boxes(const SDL_Surface* mask, const std::vector<Key>& keys, int* strays) {
+    std::map<std::string, std::vector<int>> ext;
+    *strays = 0;
+    for (int y = 0; y < mask->h; ++y) {
+        for (int x = 0; x < mask->w; ++x) {
+            const auto p = pixel_at(mask, x, y);
+            if (p.r == 0 && p.g == 0 && p.b == 0) {
+                continue;
+            }
+            const auto k = std::find_if(keys.begin(), keys.end(), [&](const Key& key) { return is(p, key); });
+            if (k == keys.end()) {
+                ++*strays;
+                continue;
+            }
+            auto& e = ext[k->field];
+            if (e.empty()) {
+                e = {x, y, x, y};
+            }
+            e[0] = std::min(e[0], x);
+            e[1] = std::min(e[1], y);
+            e[2] = std::max(e[2], x);
+            e[3] = std::max(e[3], y);
+        }
+    }
+    std::map<std::string, SDL_Rect> out;
+    for (const auto& [name, e] : ext) {
+        out[name] = SDL_Rect{e[0], e[1], e[2] - e[0] + 1, e[3] - e[1] + 1};
+    }
+    return out;
+}
+
+// The selection screen's region scan: column by column, a stack flood fill over 4-neighbours for every new
+// patch of the slot colour, slots sorted by their top row (stable), at most six kept.
+std::vector<SDL_Rect> slot_regions(const SDL_Surface* mask, const Key& slot) {
+    std::vector<char> visited(static_cast<std::size_t>(mask->w) * mask->h, 0);
+    std::vector<SDL_Rect> slots;
+    for (int x = 0; x < mask->w; ++x) {
+        for (int y = 0; y < mask->h; ++y) {
+            if (visited[static_cast<std::size_t>(y) * mask->w + x] || !is(pixel_at(mask, x, y), slot)) {
+                continue;
+            }
+            int x0 = x, y0 = y, x1 = x, y1 = y;
+            std::stack<std::pair<int, int>> todo;
+            todo.push({x, y});
+            while (!todo.empty()) {
+                const auto [px, py] = todo.top();
+                todo.pop();
+                if (px < 0 || py < 0 || px >= mask->w || py >= mask->h) {
+                    continue;
+                }
+                char& v = visited[static_cast<std::size_t>(py) * mask->w + px];
+                if (v || !is(pixel_at(mask, px, py), slot)) {
+                    continue;
+                }
+                v = 1;
+                x0 = std::min(x0, px);
+                y0 = std::min(y0, py);
+                x1 = std::max(x1, px);
+                y1 = std::max(y1, py);
+                todo.push({px + 1, py});
+                todo.push({px - 1, py});
+                todo.push({px, py + 1});
+                todo.push({px, py - 1});
+            }
+            slots.push_back(SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1});
+        }
+    }
+    std::stable_sort(slots.begin(), slots.end(), [](const SDL_Rect& a, const SDL_Rect& b) { return a.y < b.y; });
+    if (slots.size() > 6) {
+        slots.resize(6);
+    }
+    return slots;
+}
+
+}  // namespace
+
+TEST(Masks, RectangleMasksHoldOnlyTheirFlatColoursAsSolidFields) {
+    for (const Screen& s : RECTANGLE_SCREENS) {
+        const auto mask = load_asset(s.mask);
+        const auto picture = load_asset(s.picture);
+        ASSERT_TRUE(mask && picture) << s.mask;
+        EXPECT_EQ(mask->w, picture->w) << s.mask;
+        EXPECT_EQ(mask->h, picture->h) << s.mask;
+        int strays = 0;
+        const auto boxes = key_boxes(mask.get(), s.keys, &strays);
+        EXPECT_EQ(strays, 0) << s.mask << ": pixels of colours outside the table";
+        for (const Key& k : s.keys) {
+            ASSERT_TRUE(boxes.count(k.field)) << s.mask << " lacks " << k.field;
+            const SDL_Rect& r = boxes.at(k.field);
+            EXPECT_GE(r.w, 40) << k.field;
+            EXPECT_GE(r.h, 20) << k.field;
+            // Solid: every pixel of the box has the field's colour, so the field is one clean rectangle.
+            int holes = 0;
+            for (int y = r.y; y < r.y + r.h; ++y) {
+                for (int x = r.x; x < r.x + r.w; ++x) {
+                    holes += is(pixel_at(mask.get(), x, y), k) ? 0 : 1;
+                }
+            }
+            EXPECT_EQ(holes, 0) << s.mask << " " << k.field;
+            // The picture draws the field there: opaque, and dark behind white text for the text fields.
+            const auto centre = pixel_at(picture.get(), r.x + r.w / 2, r.y + r.h / 2);
+            EXPECT_EQ(centre.a, 255) << s.picture << " " << k.field;
+            if (std::find(s.text_fields.begin(), s.text_fields.end(), k.field) != s.text_fields.end()) {
+                EXPECT_LT(centre.r + centre.g + centre.b, 3 * 60) << s.picture << " " << k.field;
+            }
+        }
+        // No two fields overlap.
+        for (const auto& [a, ra] : boxes) {
+            for (const auto& [b, rb] : boxes) {
+                SDL_Rect o;
+                if (a < b) {
+                    EXPECT_FALSE(SDL_IntersectRect(&ra, &rb, &o)) << a << " and " << b;
+                }
+            }
+        }
+    }
+}
+
+TEST(Masks, SelectionMaskHasSixSlotsInReadingOrderAndItsButtons) {
+    const auto mask = load_asset(SELECTION.mask);
+    const auto picture = load_asset(SELECTION.picture);
+    ASSERT_TRUE(mask && picture);
+    EXPECT_EQ(mask->w, picture->w);
+    EXPECT_EQ(mask->h, picture->h);
+    int strays = 0;
+    const auto boxes = key_boxes(mask.get(), SELECTION.keys, &strays);
+    EXPECT_EQ(strays, 0);
+    for (const std::string button : {"start_btn", "return_btn", "delete_btn"}) {
+        EXPECT_TRUE(boxes.count(button)) << button;
+    }
+    // At the picture's size and at a smaller window (nearest scaling keeps the flat colours).
+    const Key slot = SELECTION.keys[1];
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{mask->w, mask->h}, {1280, 720}, {800, 600}}) {
+        const vd::SurfacePtr scaled = vd::scale(mask.get(), w, h);
+        const auto slots = slot_regions(scaled.get(), slot);
+        ASSERT_EQ(slots.size(), 6u) << w << "x" << h;
+        for (std::size_t i = 1; i < slots.size(); ++i) {
+            EXPECT_GT(slots[i].y, slots[i - 1].y) << "slots are listed top to bottom";
+        }
+        // A label fits: each slot is a sizeable patch.
+        for (const SDL_Rect& r : slots) {
+            EXPECT_GE(r.w * 1920 / w, 200);
+            EXPECT_GE(r.h * 1080 / h, 50);
+        }
+    }
+    // The stats panel (up to 40 % of the width, placed at x = (W - width) // 3.8) stays clear of the slots.
+    const auto slots = slot_regions(mask.get(), slot);
+    const int panel_right = (1920 - 768) * 10 / 38 + 768;
+    for (const SDL_Rect& r : slots) {
+        EXPECT_GT(r.x, panel_right);
+    }
+}
+
+TEST(Masks, InventoryGearRegionsAreFoundOnTheSmoothlyScaledMask) {
+    const auto mask = load_asset("images/UI/inventory_mask.png");
+    const auto picture = load_asset("images/UI/inventory.png");
+    ASSERT_TRUE(mask && picture);
+    EXPECT_EQ(mask->w, picture->w);
+    EXPECT_EQ(mask->h, picture->h);
+    int strays = 0;
+    const auto boxes = key_boxes(mask.get(), GEAR, &strays);
+    EXPECT_EQ(strays, 0) << "every pixel is either a key colour or far from all of them";
+    std::vector<SDL_Color> keys;
+    for (const Key& k : GEAR) {
+        keys.push_back(SDL_Color{static_cast<Uint8>(k.r), static_cast<Uint8>(k.g), static_cast<Uint8>(k.b), 255});
+    }
+    // 1920 by 1080 shows a 2000 by 1000 picture at 1536 by 768; 1280 by 720 at 1024 by 512.
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1536, 768}, {1024, 512}, {mask->w, mask->h}}) {
+        const vd::SurfacePtr scaled = vd::smooth_scale(mask.get(), w, h);
+        const auto regions = vd::GearMask::find_regions(scaled.get(), keys);
+        ASSERT_EQ(regions.size(), GEAR.size());
+        for (std::size_t i = 0; i < GEAR.size(); ++i) {
+            ASSERT_TRUE(regions[i]) << GEAR[i].field << " at " << w << "x" << h;
+            const SDL_Rect& painted = boxes.at(GEAR[i].field);
+            const double sx = static_cast<double>(w) / mask->w;
+            const double sy = static_cast<double>(h) / mask->h;
+            // The region covers most of the painted box and does not stray outside it.
+            EXPECT_GE(regions[i]->w, painted.w * sx * 0.85) << GEAR[i].field;
+            EXPECT_GE(regions[i]->h, painted.h * sy * 0.85) << GEAR[i].field;
+            EXPECT_GE(regions[i]->x, painted.x * sx - 2) << GEAR[i].field;
+            EXPECT_LE(regions[i]->x + regions[i]->w, (painted.x + painted.w) * sx + 2) << GEAR[i].field;
+        }
+    }
+}
+
+// The bag: 10 by 6 slots of 143 by 140 at (56 + c * 148, 81 + r * 150) in the picture's pixels.
+TEST(Masks, InventoryPictureHasTheBagGridAtItsFixedPositions) {
+    const auto picture = load_asset("images/UI/inventory.png");
+    const auto mask = load_asset("images/UI/inventory_mask.png");
+    ASSERT_TRUE(picture && mask);
+    ASSERT_EQ(picture->w, 2000);
+    ASSERT_EQ(picture->h, 1000);
+    auto luma = [&](int x, int y) {
+        const auto p = pixel_at(picture.get(), x, y);
+        return (p.r * 3 + p.g * 6 + p.b) / 10;
+    };
+    for (int r = 0; r < 6; ++r) {
+        for (int c = 0; c < 10; ++c) {
+            const int x = 56 + c * 148;
+            const int y = 81 + r * 150;
+            EXPECT_EQ(pixel_at(picture.get(), x + 71, y + 70).a, 255);
+            EXPECT_LT(luma(x + 71, y + 70), 70) << "slot " << r * 10 + c << " is a dark well";
+            // The slot's frame lies on the slot's edges: the edge is darker than the slot's frame just inside.
+            EXPECT_LT(luma(x, y + 70), luma(x + 2, y + 70)) << "left edge of slot " << r * 10 + c;
+            EXPECT_LT(luma(x + 142, y + 70), luma(x + 140, y + 70)) << "right edge of slot " << r * 10 + c;
+            EXPECT_LT(luma(x + 71, y), luma(x + 71, y + 2)) << "top edge of slot " << r * 10 + c;
+            // No gear region lies over the bag.
+            for (int yy : {y, y + 139}) {
+                for (int xx : {x, x + 142}) {
+                    const auto m = pixel_at(mask.get(), xx, yy);
+                    EXPECT_EQ(m.r + m.g + m.b, 0);
+                }
+            }
+        }
+    }
+}

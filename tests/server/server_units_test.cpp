@@ -1,0 +1,268 @@
+// The server's parts on their own: line framing, login throttling, command line, map geometry,
+// enemy behaviour and the inventory rules on an in-memory database.
+#include "server/core/login_throttle.h"
+#include "server/core/server_options.h"
+#include "server/db/database.h"
+#include "server/db/inventory_store.h"
+#include "server/net/line_buffer.h"
+#include "server/world/inventory.h"
+#include "server/world/map_geometry.h"
+#include "server/world/server_enemy.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace vd {
+namespace {
+
+TEST(LineBuffer, CutsLinesAcrossReadsAndSkipsBlankOnes) {
+    LineBuffer buf;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(buf.feed("{\"a\":1}\n  {\"b\"", lines));
+    ASSERT_TRUE(buf.feed(":2}\r\n\n \t \r\n{\"c\":3}", lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"{\"a\":1}", "{\"b\":2}"}));
+    ASSERT_TRUE(buf.feed("\n", lines));
+    EXPECT_EQ(lines.back(), "{\"c\":3}");
+    EXPECT_EQ(buf.pending(), 0u);
+}
+
+TEST(LineBuffer, ALineBeyondTheCapOverflowsWhetherFinishedOrNot) {
+    std::vector<std::string> lines;
+    LineBuffer exact(16);
+    EXPECT_TRUE(exact.feed(std::string(16, 'x') + "\n", lines));
+    EXPECT_EQ(lines.size(), 1u);
+    LineBuffer over(16);
+    EXPECT_FALSE(over.feed(std::string(17, 'x') + "\n", lines));
+    EXPECT_TRUE(over.overflowed());
+    LineBuffer growing(16);
+    EXPECT_TRUE(growing.feed(std::string(10, 'x'), lines));
+    EXPECT_FALSE(growing.feed(std::string(10, 'x'), lines));  // no line feed yet, already too long
+    EXPECT_FALSE(growing.feed("\n{}\n", lines));                // stays refused
+}
+
+TEST(LoginThrottle, FiveFailuresWithinAMinuteLockTheNameForAMinute) {
+    LoginThrottle t;
+    for (int i = 0; i < 4; ++i) t.record_failure("Bob", 100 + i);
+    EXPECT_FALSE(t.blocked("bob", 104));
+    t.record_failure("BOB", 104);
+    EXPECT_TRUE(t.blocked("bob", 104));
+    EXPECT_TRUE(t.blocked("Bob", 163.9));
+    EXPECT_FALSE(t.blocked("bob", 164.1));
+    EXPECT_FALSE(t.blocked("alice", 104));
+
+    LoginThrottle slow;  // failures spread over more than a minute never lock
+    for (int i = 0; i < 10; ++i) slow.record_failure("carl", i * 20.0);
+    EXPECT_FALSE(slow.blocked("carl", 200));
+
+    LoginThrottle reset;  // a success forgets earlier failures
+    for (int i = 0; i < 4; ++i) reset.record_failure("dora", i);
+    reset.record_success("dora");
+    reset.record_failure("dora", 5);
+    EXPECT_FALSE(reset.blocked("dora", 5));
+}
+
+TEST(CommandLine, OptionsHelpAndErrors) {
+    auto parse = [](std::vector<const char*> args) {
+        args.insert(args.begin(), "valdrenn-server");
+        return parse_command_line(static_cast<int>(args.size()), const_cast<char**>(args.data()));
+    };
+    auto ok = parse({"--host", "0.0.0.0", "--port", "0", "--db", "x.db", "--data", "d", "--debug-hitbox"});
+    ASSERT_TRUE(ok.options);
+    EXPECT_EQ(ok.options->host, "0.0.0.0");
+    EXPECT_EQ(ok.options->port, 0);
+    EXPECT_EQ(ok.options->db_path, "x.db");
+    EXPECT_EQ(ok.options->data_dir, "d");
+    EXPECT_TRUE(ok.options->debug_hitbox);
+    auto defaults = parse({});
+    ASSERT_TRUE(defaults.options);
+    EXPECT_EQ(defaults.options->port, 5000);
+    EXPECT_EQ(defaults.options->host, "127.0.0.1");
+    auto help = parse({"--help"});
+    EXPECT_FALSE(help.options);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.message.find("--port"), std::string::npos);
+    for (auto bad : {std::vector<const char*>{"--port", "70000"}, {"--port", "12x"}, {"--port"}, {"--frobnicate"}}) {
+        auto r = parse(bad);
+        EXPECT_FALSE(r.options);
+        EXPECT_EQ(r.exit_code, 2);
+    }
+}
+
+TEST(MapGeometry, TheClientsLandingRuleOnFlatGround) {
+    const MapGeometry g = MapGeometry::flat();  // ground from row 32 (y 1024), 32-pixel tiles
+    // Standing with the feet on the ground is a resting place; a drop from higher up comes to rest
+    // a tile row short of the ground's top, as the client lands it.
+    EXPECT_EQ(g.player_landing_y(1200, 895), 895);
+    EXPECT_EQ(g.player_landing_y(1200, 400), 799);
+    EXPECT_FALSE(g.player_landing_y(-400, 400));  // off the map's side: falls out
+    ASSERT_EQ(g.surfaces().size(), 1u);
+    const Surface& s = g.surfaces()[0];
+    EXPECT_EQ(s.ground_y, 1024);
+    // The enemy's 32-pixel box overlaps both a player standing at 895 and one landed at 799.
+    for (double player_y : {895.0, 799.0}) {
+        EXPECT_LT(s.enemy_feet - 32, player_y + 128);
+        EXPECT_GT(s.enemy_feet, player_y);
+    }
+}
+
+TEST(MapGeometry, TheGeneratedMapsSpawnsStandOnItsSurfaces) {
+    const std::string path = std::string(VALDRENN_BUILD_DIR) + "/client/assets/maps/sydney_a.tmx";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "the asset pack is not built";
+    const MapGeometry g = MapGeometry::load(path);
+    ASSERT_TRUE(g.player_spawn());
+    EXPECT_EQ(g.player_spawn()->first, 1200);
+    EXPECT_EQ(g.player_landing_y(1200, g.player_spawn()->second), g.player_spawn()->second);
+    ASSERT_FALSE(g.enemy_spawns().empty());
+    for (const EnemySpawnPoint& p : g.enemy_spawns()) {
+        // A spawn point inside solid ground takes the surface on top of it, as the server does.
+        const Surface* s = g.surface_below(p.x, p.y);
+        if (!s) s = g.ground_at(p.x);
+        ASSERT_TRUE(s) << p.kind << " at " << p.x;
+        EXPECT_GE(p.x, s->left) << p.kind;
+        EXPECT_LT(p.x, s->right) << p.kind;
+        EXPECT_TRUE(g.solid_at(p.x, s->ground_y));
+        EXPECT_FALSE(g.solid_at(p.x, s->ground_y - 1));
+    }
+}
+
+class EnemyBehaviour : public ::testing::Test {
+protected:
+    EnemyKind kind = [] {
+        EnemyKind k;
+        k.kind = "wolf";
+        k.name = "Wolf";
+        k.health = 40;
+        k.damage = 7;
+        k.speed = 120;
+        k.aggro_range = 300;
+        k.attack_cooldown = 1.0;
+        return k;
+    }();
+    std::mt19937 rng{3};
+    // On a stretch from x 1000 to 1400 (box left edges), feet at 943.
+    ServerEnemy make(double x) { return ServerEnemy(1, kind, 100001, x, 943, 1000, 1400); }
+};
+
+TEST_F(EnemyBehaviour, PatrolsItsStretchWithoutLeavingIt) {
+    ServerEnemy e = make(1200);
+    std::set<std::string> states;
+    for (int i = 0; i < 3000; ++i) {
+        e.step(0.04, {}, rng);
+        states.insert(e.state());
+        ASSERT_GE(e.x(), 1000);
+        ASSERT_LE(e.x(), 1400);
+        ASSERT_EQ(e.y(), 943 - 32);
+    }
+    EXPECT_TRUE(states.count("idle"));
+    EXPECT_TRUE(states.count("patrol"));
+    EXPECT_FALSE(states.count("chase"));
+}
+
+TEST_F(EnemyBehaviour, ChasesANearbyPlayerToTheEdgeAndBitesOnlyWhenTouching) {
+    ServerEnemy e = make(1250);
+    const std::vector<PlayerView> far_right = {{7, 1600, 895, true}};  // centres 398 px apart
+    e.step(0.04, far_right, rng);
+    EXPECT_NE(e.state(), "chase");
+    const std::vector<PlayerView> beyond_edge = {{7, 1440, 895, true}};  // 238 px: noticed
+    for (int i = 0; i < 200; ++i) EXPECT_TRUE(e.step(0.04, beyond_edge, rng).empty());
+    EXPECT_EQ(e.state(), "chase");
+    EXPECT_EQ(e.x(), 1400);  // stops at the end of its stretch, never touching
+    // A player whose box overlaps the enemy's: it bites, then waits out its cooldown.
+    const std::vector<PlayerView> touching = {{7, 1300, 895, true}};
+    ServerEnemy biter = make(1350);
+    auto first = biter.step(0.04, touching, rng);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].char_id, 7);
+    EXPECT_EQ(first[0].damage, 7);
+    EXPECT_EQ(biter.state(), "attack");
+    int bites = 0;
+    for (int i = 0; i < 25; ++i) bites += static_cast<int>(biter.step(0.04, touching, rng).size());
+    EXPECT_EQ(bites, 1);  // one more after 1.0 s of 25 x 0.04 s
+    // A player at 0 hit points is left alone.
+    ServerEnemy calm = make(1350);
+    EXPECT_TRUE(calm.step(0.04, {{7, 1300, 895, false}}, rng).empty());
+}
+
+TEST_F(EnemyBehaviour, UpdatesCarryOnlyWhatChanged) {
+    ServerEnemy e = make(1200);
+    EXPECT_FALSE(e.changed_since_sent());
+    e.take_damage(5, 9);
+    EXPECT_TRUE(e.changed_since_sent());
+    const Json u = e.update_record();
+    EXPECT_EQ(u["health"], 35.0);
+    EXPECT_FALSE(u.contains("actions"));
+    e.mark_sent();
+    EXPECT_FALSE(e.changed_since_sent());
+    EXPECT_TRUE(e.full_record().contains("actions"));
+}
+
+class InventoryRules : public ::testing::Test {
+protected:
+    Database db{":memory:"};
+    InventoryStore store{db};
+    ItemCatalogue items = ItemCatalogue::from_json(Json{
+        {"items", Json::array({{{"item_id", "sword"}, {"item_type", "weapon"}, {"name", "Sword"}, {"stats", {{"attack_range", 120}, {"damage", 5}}}},
+                               {{"item_id", "ring"}, {"item_type", "ring"}, {"name", "Ring"}},
+                               {{"item_id", "gel"}, {"item_type", "material"}, {"name", "Gel"}, {"stackable", true}}})},
+        {"starting_items", Json::array({{{"item_id", "sword"}, {"equip", true}}})}});
+    Inventory inv{store, items};
+    long long char_id = 0;
+
+    void SetUp() override {
+        db.prepare("INSERT INTO accounts (first_name, last_name, username, email, password_hash, created_at) "
+                   "VALUES ('a', 'b', 'user', 'u@x.y', 'h', 0)").run();
+        db.prepare("INSERT INTO characters (account_id, name, gender, clothing_style, gear, stats, map_id, x, y, created_at) "
+                   "VALUES (1, 'Hero', 'Male', 'Clothing1', '{}', '{}', 100001, 0, 0, 0)").run();
+        char_id = db.last_insert_id();
+    }
+};
+
+TEST_F(InventoryRules, StartingWeaponSetsTheReach) {
+    inv.give_starting_items(char_id);
+    const WeaponInfo w = inv.equipped_weapon(char_id);
+    EXPECT_EQ(w.attack_range, 120);
+    EXPECT_EQ(w.damage, 5);
+    const Json data = inv.inventory_data(char_id);
+    EXPECT_EQ(data["equipped"]["weapon_slot"], data["items"][0]["id"]);
+}
+
+TEST_F(InventoryRules, StacksFillUpAndAFullBagChangesNothing) {
+    auto first = inv.add_item(char_id, "gel", 60);
+    ASSERT_TRUE(first);
+    EXPECT_EQ((*first)["quantity"], 60);
+    auto more = inv.add_item(char_id, "gel", 39);  // up to 99 on the same stack
+    ASSERT_TRUE(more);
+    EXPECT_EQ((*more)["id"], (*first)["id"]);
+    EXPECT_EQ((*more)["quantity"], 99);
+    auto next = inv.add_item(char_id, "gel", 1);  // a full stack starts another
+    ASSERT_TRUE(next);
+    EXPECT_NE((*next)["id"], (*first)["id"]);
+    for (int i = 2; i < InventoryStore::BAG_SLOTS; ++i) ASSERT_TRUE(inv.add_item(char_id, "ring"));
+    const Json before = inv.inventory_data(char_id);
+    EXPECT_FALSE(inv.add_item(char_id, "ring"));
+    EXPECT_FALSE(inv.add_item(char_id, "nothing_like_it"));
+    EXPECT_EQ(inv.inventory_data(char_id), before);
+}
+
+TEST_F(InventoryRules, RingsFillTheFirstRingSlotThenTheSecond) {
+    const long long a = (*inv.add_item(char_id, "ring"))["id"].get<long long>();
+    const long long b = (*inv.add_item(char_id, "ring"))["id"].get<long long>();
+    const long long c = (*inv.add_item(char_id, "ring"))["id"].get<long long>();
+    ASSERT_FALSE(inv.equip_item(char_id, a, Json::object()));
+    ASSERT_FALSE(inv.equip_item(char_id, b, Json::object()));
+    auto worn = store.equipped(char_id);
+    EXPECT_EQ(worn["ring1_slot"], a);
+    EXPECT_EQ(worn["ring2_slot"], b);
+    ASSERT_FALSE(inv.equip_item(char_id, c, Json::object()));  // both taken: the first is replaced
+    worn = store.equipped(char_id);
+    EXPECT_EQ(worn["ring1_slot"], c);
+    EXPECT_EQ(worn["ring2_slot"], b);
+    ASSERT_FALSE(inv.unequip_item(char_id, b));
+    ASSERT_FALSE(inv.equip_item(char_id, a, Json::object()));
+    EXPECT_EQ(store.equipped(char_id)["ring2_slot"], a);
+}
+
+}  // namespace
+}  // namespace vd
