@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <map>
-#include <stack>
 #include <string>
 #include <vector>
 
 #include "asset_tree.h"
 #include "gfx/raster.h"
 #include "ingame/gear_mask.h"
+#include "ui/rect_layout.h"
+#include "ui/region_layout.h"
 
 using vd::test::load_asset;
 using vd::test::pixel_at;
@@ -87,49 +88,6 @@ std::map<std::string, SDL_Rect> key_boxes(const SDL_Surface* mask, const std::ve
     return out;
 }
 
-// The selection screen's region scan: column by column, a stack flood fill over 4-neighbours for every new
-// patch of the slot colour, slots sorted by their top row (stable), at most six kept.
-std::vector<SDL_Rect> slot_regions(const SDL_Surface* mask, const Key& slot) {
-    std::vector<char> visited(static_cast<std::size_t>(mask->w) * mask->h, 0);
-    std::vector<SDL_Rect> slots;
-    for (int x = 0; x < mask->w; ++x) {
-        for (int y = 0; y < mask->h; ++y) {
-            if (visited[static_cast<std::size_t>(y) * mask->w + x] || !is(pixel_at(mask, x, y), slot)) {
-                continue;
-            }
-            int x0 = x, y0 = y, x1 = x, y1 = y;
-            std::stack<std::pair<int, int>> todo;
-            todo.push({x, y});
-            while (!todo.empty()) {
-                const auto [px, py] = todo.top();
-                todo.pop();
-                if (px < 0 || py < 0 || px >= mask->w || py >= mask->h) {
-                    continue;
-                }
-                char& v = visited[static_cast<std::size_t>(py) * mask->w + px];
-                if (v || !is(pixel_at(mask, px, py), slot)) {
-                    continue;
-                }
-                v = 1;
-                x0 = std::min(x0, px);
-                y0 = std::min(y0, py);
-                x1 = std::max(x1, px);
-                y1 = std::max(y1, py);
-                todo.push({px + 1, py});
-                todo.push({px - 1, py});
-                todo.push({px, py + 1});
-                todo.push({px, py - 1});
-            }
-            slots.push_back(SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1});
-        }
-    }
-    std::stable_sort(slots.begin(), slots.end(), [](const SDL_Rect& a, const SDL_Rect& b) { return a.y < b.y; });
-    if (slots.size() > 6) {
-        slots.resize(6);
-    }
-    return slots;
-}
-
 }  // namespace
 
 TEST(Masks, RectangleMasksHoldOnlyTheirFlatColoursAsSolidFields) {
@@ -186,26 +144,56 @@ TEST(Masks, SelectionMaskHasSixSlotsInReadingOrderAndItsButtons) {
     for (const std::string button : {"start_btn", "return_btn", "delete_btn"}) {
         EXPECT_TRUE(boxes.count(button)) << button;
     }
-    // At the picture's size and at a smaller window (nearest scaling keeps the flat colours).
-    const Key slot = SELECTION.keys[1];
-    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{mask->w, mask->h}, {1280, 720}, {800, 600}}) {
-        const vd::SurfacePtr scaled = vd::scale(mask.get(), w, h);
-        const auto slots = slot_regions(scaled.get(), slot);
+    // The screen's own layout at several window sizes (nearest scaling keeps the flat colours).
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1920, 1080}, {1280, 720}, {800, 600}, {2560, 1440}}) {
+        vd::RegionLayout layout;
+        layout.layout(picture.get(), mask.get(), w, h);
+        const auto& slots = layout.slots();
         ASSERT_EQ(slots.size(), 6u) << w << "x" << h;
         for (std::size_t i = 1; i < slots.size(); ++i) {
-            EXPECT_GT(slots[i].y, slots[i - 1].y) << "slots are listed top to bottom";
+            EXPECT_GT(slots[i].bounding_box().y, slots[i - 1].bounding_box().y) << "slots are listed top to bottom";
         }
-        // A label fits: each slot is a sizeable patch.
-        for (const SDL_Rect& r : slots) {
-            EXPECT_GE(r.w * 1920 / w, 200);
-            EXPECT_GE(r.h * 1080 / h, 50);
+        for (const auto& slot : slots) {
+            // A label fits: each slot is a sizeable patch.
+            EXPECT_GE(slot.bounding_box().w * 1920 / w, 200);
+            EXPECT_GE(slot.bounding_box().h * 1080 / h, 50);
+            // The stats panel (40 % of the width at x = (W - width) // 3.8) stays clear of the slots.
+            const int panel_w = w * 40 / 100;
+            EXPECT_GT(slot.bounding_box().x, static_cast<int>((w - panel_w) / 3.8) + panel_w) << w << "x" << h;
         }
+        for (const std::string button : {"start_btn", "delete_btn", "return_btn"}) {
+            const auto* region = layout.region(button);
+            ASSERT_NE(region, nullptr);
+            EXPECT_FALSE(region->empty()) << button << " at " << w << "x" << h;
+        }
+        EXPECT_EQ(layout.focus_order().size(), 9u);
     }
-    // The stats panel (up to 40 % of the width, placed at x = (W - width) // 3.8) stays clear of the slots.
-    const auto slots = slot_regions(mask.get(), slot);
-    const int panel_right = (1920 - 768) * 10 / 38 + 768;
-    for (const SDL_Rect& r : slots) {
-        EXPECT_GT(r.x, panel_right);
+}
+
+// The rectangle-form screens as the client lays them out: every field found, inside the window.
+TEST(Masks, LoginAndAccountFormsLayOutEveryField) {
+    const std::vector<double> ks = {0.6, 1.0};
+    for (std::size_t i = 0; i < RECTANGLE_SCREENS.size(); ++i) {
+        const Screen& s = RECTANGLE_SCREENS[i];
+        const auto mask = load_asset(s.mask);
+        const auto picture = load_asset(s.picture);
+        ASSERT_TRUE(mask && picture);
+        std::vector<vd::MaskField> table;
+        for (const Key& k : s.keys) {
+            table.push_back({k.field, vd::MaskRgb{static_cast<Uint8>(k.r), static_cast<Uint8>(k.g), static_cast<Uint8>(k.b)}});
+        }
+        for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1920, 1080}, {800, 600}}) {
+            vd::RectLayout layout(table, i == 0 ? 0 : 1);
+            layout.layout(picture.get(), mask.get(), w, h, ks[i]);
+            for (const Key& k : s.keys) {
+                const SDL_Rect* r = layout.rect(k.field);
+                ASSERT_NE(r, nullptr) << s.mask << " " << k.field << " at " << w << "x" << h;
+                EXPECT_GT(r->w, 10);
+                EXPECT_GT(r->h, 5);
+                EXPECT_GE(r->x, 0);
+                EXPECT_LE(r->x + r->w, w);
+            }
+        }
     }
 }
 

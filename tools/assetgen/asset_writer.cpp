@@ -23,13 +23,23 @@ fs::path AssetWriter::prepare(const std::string& rel) {
 void AssetWriter::png(const std::string& rel, const Canvas& canvas, bool opaque, bool on_contact_sheet) {
     bytes(rel, encode_png(canvas, opaque));
     if (on_contact_sheet) {
-        remember(rel, canvas);
+        // Large pictures are kept as thumbnails: the contact sheet shows them smaller anyway.
+        constexpr int LIMIT = 640;
+        if (canvas.width() > LIMIT || canvas.height() > LIMIT) {
+            const double f = std::min(static_cast<double>(LIMIT) / canvas.width(), static_cast<double>(LIMIT) / canvas.height());
+            remember(rel,
+                     canvas.scaled_smooth(std::max(1, static_cast<int>(canvas.width() * f)),
+                                          std::max(1, static_cast<int>(canvas.height() * f))),
+                     canvas.width(), canvas.height());
+        } else {
+            remember(rel, canvas);
+        }
     }
 }
 
-void AssetWriter::remember(const std::string& label, const Canvas& canvas) {
+void AssetWriter::remember(const std::string& label, const Canvas& canvas, int width, int height) {
     std::lock_guard lock(mutex_);
-    pictures_.push_back(Entry{label, canvas});
+    pictures_.push_back(Entry{label, canvas, width > 0 ? width : canvas.width(), height > 0 ? height : canvas.height()});
 }
 
 std::vector<AssetWriter::Entry> AssetWriter::pictures() const {

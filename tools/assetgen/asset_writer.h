@@ -24,11 +24,13 @@ public:
     // A relative directory symlink rel -> target (target relative to rel's folder).
     void symlink_dir(const std::string& rel, const std::string& target);
     // Adds a picture to the contact sheet only (nothing is written).
-    void remember(const std::string& label, const Canvas& canvas);
+    void remember(const std::string& label, const Canvas& canvas, int width = 0, int height = 0);
 
     struct Entry {
         std::string rel;
-        Canvas picture;
+        Canvas picture;  // possibly a thumbnail
+        int width = 0;   // size of the written picture
+        int height = 0;
     };
     // The remembered pictures, sorted by path.
     std::vector<Entry> pictures() const;

@@ -20,10 +20,10 @@ constexpr double Z_NEAR_LEG = 5.5;
 constexpr double Z_SHIRT = 6.0;
 constexpr double Z_NECK = 6.5;
 constexpr double Z_FRONT_ARM = 7.0;  // front and back views: both arms beside the torso
-constexpr double Z_NEAR_ARM = 10.0;
+constexpr double Z_NEAR_ARM = 14.0;  // in front of the head and hair when raised
 constexpr double Z_HEAD = 12.0;
 constexpr double Z_HAIR = 13.0;
-constexpr double Z_EXTRA = 14.0;
+constexpr double Z_EXTRA = 16.0;
 
 Shape blank() { return Shape(FRAME, FRAME); }
 

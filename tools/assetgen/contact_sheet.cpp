@@ -44,7 +44,7 @@ void write_contact_sheet(const AssetWriter& out, const std::string& font_path, c
         const int h = std::max(1, static_cast<int>(pic.height() * s));
         const Canvas thumb = s >= 1.0 ? pic.scaled_nearest(w, h) : pic.scaled_smooth(w, h);
         sheet.draw(thumb, cx + 6, cy + 6);
-        label.draw(sheet, chosen[i]->rel + "  " + std::to_string(pic.width()) + "x" + std::to_string(pic.height()),
+        label.draw(sheet, chosen[i]->rel + "  " + std::to_string(chosen[i]->width) + "x" + std::to_string(chosen[i]->height),
                    cx + 6, cy + cell_h - 22, rgb(230, 230, 230));
     }
     const auto png = encode_png(sheet, true);

@@ -101,9 +101,9 @@ SideAngles side_angles(Motion m, int f, bool facing_left, double walk_phase = -1
             };
             static const J table[6] = {
                 {34, 72, 18, 62, -40, 20, -30, 20, 2, 0, 0},     // crouch
-                {8, 6, -16, 10, 150, 10, 130, 10, 1, 3, -2},      // push off
-                {52, 92, 22, 82, 160, 10, 140, 15, 1, 6, -3},     // rising, knees tucked
-                {46, 100, 34, 100, 115, 20, 100, 20, 1, 7, -1},   // apex
+                {8, 6, -16, 10, 118, 12, 100, 12, 1, 3, -2},      // push off, arms reaching forward
+                {52, 92, 22, 82, 130, 14, 112, 15, 1, 6, -3},     // rising, knees tucked
+                {46, 100, 34, 100, 105, 20, 90, 20, 1, 7, -1},    // apex
                 {24, 40, -12, 30, 80, 25, 60, 25, 0, 5, 2},       // falling
                 {30, 22, 4, 16, 40, 20, -20, 15, 1, 1, 1},        // reaching for the ground
             };

@@ -90,7 +90,11 @@ void staff(Canvas& c, Rgba gem, bool arcane) {
 void helm(Canvas& c, int kind) {
     if (kind == 0) {  // leather cap
         c.fill_ellipse(16, 17, 11, 9, pal::LEATHER);
-        c.fill_rect(5, 17, 22, 9, Rgba{});
+        for (int y = 17; y < 26; ++y) {
+            for (int x = 5; x < 27; ++x) {
+                c.set(x, y, Rgba{});
+            }
+        }
         c.fill_rect(4, 17, 24, 4, pal::LEATHER_LIGHT);
         c.fill_ellipse(13, 12, 5, 3, shade(pal::LEATHER, 1.2));
         for (int x = 6; x < 27; x += 3) {
@@ -119,7 +123,11 @@ void helm(Canvas& c, int kind) {
 void chest(Canvas& c, int kind) {
     const Rgba col = kind == 0 ? pal::LEATHER : (kind == 1 ? pal::IRON : pal::IRON_LIGHT);
     c.fill_polygon({8, 5, 13, 7, 19, 7, 24, 5, 29, 11, 25, 14, 25, 28, 7, 28, 7, 14, 3, 11}, col);
-    c.fill_polygon({13, 7, 16, 12, 19, 7}, Rgba{});
+    for (int y = 7; y < 12; ++y) {
+        for (int x = 13 + (y - 7) * 3 / 5; x <= 19 - (y - 7) * 3 / 5; ++x) {
+            c.set(x, y, Rgba{});
+        }
+    }
     if (kind == 0) {
         c.fill_rect(7, 20, 18, 2, pal::WOOD_DARK);
         c.fill_rect(15, 20, 3, 2, pal::GOLD);
@@ -177,9 +185,16 @@ void boots(Canvas& c, bool iron) {
 }
 
 void ring(Canvas& c, Rgba band, Rgba gem) {
-    c.fill_circle(16, 19, 9, band);
-    c.fill_circle(16, 19, 6, Rgba{});
-    c.fill_ellipse(13, 14, 2, 1.2, shade(band, 1.4));
+    // A band: the annulus between radii 5.5 and 9 (the hole stays transparent).
+    for (int y = 0; y < S; ++y) {
+        for (int x = 0; x < S; ++x) {
+            const double d = std::hypot(x + 0.5 - 16, (y + 0.5 - 19) * 1.1);
+            if (d <= 9 && d >= 5.5) {
+                c.set(x, y, band);
+            }
+        }
+    }
+    c.fill_ellipse(12, 14, 2, 1.2, shade(band, 1.4));
     if (gem.a > 0) {
         c.fill_polygon({16, 5, 21, 10, 16, 14, 11, 10}, gem);
         c.fill_polygon({16, 5, 16, 14, 11, 10}, shade(gem, 1.3));

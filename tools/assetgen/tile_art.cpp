@@ -206,10 +206,15 @@ void mushroom(Canvas& c, int ox, int oy) {
 }
 
 void rock(Canvas& c, int ox, int oy) {
-    c.fill_ellipse(ox + 16, oy + 26, 13, 8, pal::STONE);
-    c.fill_ellipse(ox + 14, oy + 24, 9, 5, pal::STONE_LIGHT);
-    c.fill_ellipse(ox + 12, oy + 23, 4, 2, pal::STONE_PALE);
-    c.fill_rect(ox + 6, oy + 31, 20, 1, pal::STONE_DARK);
+    Canvas r(TILE, TILE);
+    r.fill_ellipse(16, 25, 12, 7, pal::STONE);
+    r.fill_rect(4, 25, 24, 7, pal::STONE);
+    r.fill_ellipse(14, 23, 8, 4.5, pal::STONE_LIGHT);
+    r.fill_ellipse(12, 22, 3.5, 1.8, pal::STONE_PALE);
+    r.fill_rect(5, 30, 22, 2, pal::STONE_DARK);
+    r.fill_ellipse(25, 28, 4, 3, pal::STONE_DARK);
+    r.outline(pal::OUTLINE);
+    c.draw(r, ox, oy);
 }
 
 void bush(Canvas& c, int ox, int oy, bool left_half) {

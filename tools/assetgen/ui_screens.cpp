@@ -352,8 +352,9 @@ void inventory(AssetWriter& out, const FontPaths& fonts) {
     c.fill_rect(1575, 580, 380, 150, pal::OUTLINE);
     c.vertical_gradient(1577, 582, 376, 146, rgb(26, 22, 32), rgb(34, 30, 44));
     draw_divider(c, 1580, 1950, 760);
-    label.draw(c, "Drag to move, right click to equip", 1580, 790, with_alpha(pal::PARCHMENT, 170));
-    label.draw(c, "Drop outside to discard", 1580, 830, with_alpha(pal::PARCHMENT, 170));
+    label.draw(c, "Drag to move items", 1590, 790, with_alpha(pal::PARCHMENT, 170));
+    label.draw(c, "Right click to equip", 1590, 830, with_alpha(pal::PARCHMENT, 170));
+    label.draw(c, "Drop outside to discard", 1590, 870, with_alpha(pal::PARCHMENT, 170));
     out.png("images/ui/inventory.png", c);
     out.png("images/ui/inventory_mask.png", make_mask(w, h, mask_fields), true);
 }
