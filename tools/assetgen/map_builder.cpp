@@ -305,7 +305,7 @@ struct Spawn {
 
 constexpr Spawn SPAWNS[] = {
     {"wolf", 22, 2},    {"slime", 45, 3},    {"slime", 52, 2},    {"goblin", 63, 2}, {"goblin", 72, 2},
-    {"skeleton", 83, 2}, {"skeleton", 95, 2}, {"ogre_warlord", 110, 1},
+    {"skeleton", 83, 2}, {"skeleton", 98, 2}, {"ogre_warlord", 110, 1},
 };
 
 std::string tmx_text() {
