@@ -215,7 +215,7 @@ std::optional<ScreenResult> CharacterSelection::_start() {
 
 void CharacterSelection::_delete() {
     const bool logged_in = client_.logged_in();
-    print_line(std::string("[DEBUG] GameClient.logged_in: ") + (logged_in ? "True" : "False"));
+    print_line("[DEBUG] GameClient.logged_in: " + to_display(Json(logged_in)));
     if (!logged_in) {
         print_line("[!] Cannot delete character: not logged in");
         return;

@@ -169,22 +169,22 @@ TEST_F(LoginScreen, TrimmedLoginIsSentAndSavedAndLeadsToSelection) {
     GameClient client("127.0.0.1", server.port());
     client.connect();
     Login login(window(), client);
-    FrameScript script;
-    script.on("Login", 0, [] {
-        push_text("  hero01  ");
-        push_key(SDLK_TAB);
-        push_text("sesame99");
-        push_key(SDLK_RETURN);  // Return in the password field logs in
-    });
-    script.on("CharacterSelection", 0, [] { push_key(SDLK_RETURN); });  // slot0 is active: select it
-    // From slot0, Up three times reaches start_btn (return_btn, delete_btn, start_btn).
-    script.on("CharacterSelection", 1, [] {
-        push_key(SDLK_UP);
-        push_key(SDLK_UP);
-        push_key(SDLK_UP);
-        push_key(SDLK_RETURN);
-    });
-    login.set_frame_hook(script.hook());
+    StepScript steps;
+    steps.then("Login", [] {
+             push_text("  hero01  ");
+             push_key(SDLK_TAB);
+             push_text("sesame99");
+             push_key(SDLK_RETURN);  // Return in the password field logs in
+         })
+        .then("CharacterSelection", [] { push_key(SDLK_RETURN); })  // slot0 is active: select it
+        .then("CharacterSelection", [] {
+            // From slot0, Up three times reaches start_btn (return_btn, delete_btn, start_btn).
+            push_key(SDLK_UP);
+            push_key(SDLK_UP);
+            push_key(SDLK_UP);
+            push_key(SDLK_RETURN);
+        });
+    login.set_frame_hook(steps.hook());
     ScreenResult result = login.run();
     ASSERT_TRUE(result.has_record());
     EXPECT_EQ((*result.record)["id"], 11);
@@ -206,20 +206,26 @@ TEST_F(LoginScreen, EmptyCharacterListOpensCreationAndEscapeComesBackLoggedIn) {
     GameClient client("127.0.0.1", server.port());
     client.connect();
     Login login(window(), client);
-    FrameScript script;
-    script.on("Login", 0, [] {
-        push_text("hero01");
-        push_key(SDLK_DOWN);
-        push_text("sesame99");
-        push_key(SDLK_DOWN);
-        push_key(SDLK_RETURN);  // on login_btn
+    int creation_frames = 0, selection_frames = 0;
+    StepScript steps;
+    steps.then("Login", [] {
+             push_text("hero01");
+             push_key(SDLK_DOWN);
+             push_text("sesame99");
+             push_key(SDLK_DOWN);
+             push_key(SDLK_RETURN);  // on login_btn
+         })
+        .then("CharacterCreation", [] { push_key(SDLK_ESCAPE); })
+        .then("Login", [] { push_key(SDLK_ESCAPE); });
+    login.set_frame_hook([&, inner = steps.hook()](std::string_view screen) {
+        creation_frames += screen == "CharacterCreation";
+        selection_frames += screen == "CharacterSelection";
+        inner(screen);
     });
-    script.on("CharacterCreation", 0, [] { push_key(SDLK_ESCAPE); });
-    script.on("Login", 3, [] { push_key(SDLK_ESCAPE); });
-    login.set_frame_hook(script.hook());
     EXPECT_TRUE(login.run().empty());
-    EXPECT_EQ(script.frames("CharacterCreation"), 1);
-    EXPECT_EQ(script.frames("CharacterSelection"), 0);
+    EXPECT_TRUE(steps.finished());
+    EXPECT_EQ(creation_frames, 1);
+    EXPECT_EQ(selection_frames, 0);
     EXPECT_TRUE(login.logged_in());
     EXPECT_TRUE(login.characters().empty());
 }
@@ -229,18 +235,18 @@ TEST_F(LoginScreen, ReturnFromSelectionGivesMenu) {
     GameClient client("127.0.0.1", server.port());
     client.connect();
     Login login(window(), client);
-    FrameScript script;
-    script.on("Login", 0, [] {
-        push_text("hero01");
-        push_key(SDLK_TAB);
-        push_text("sesame99");
-        push_key(SDLK_RETURN);
-    });
-    script.on("CharacterSelection", 0, [] {
-        push_key(SDLK_UP);  // from slot0 back to return_btn
-        push_key(SDLK_RETURN);
-    });
-    login.set_frame_hook(script.hook());
+    StepScript steps;
+    steps.then("Login", [] {
+             push_text("hero01");
+             push_key(SDLK_TAB);
+             push_text("sesame99");
+             push_key(SDLK_RETURN);
+         })
+        .then("CharacterSelection", [] {
+            push_key(SDLK_UP);  // from slot0 back to return_btn
+            push_key(SDLK_RETURN);
+        });
+    login.set_frame_hook(steps.hook());
     EXPECT_EQ(login.run().word, "menu");
 }
 

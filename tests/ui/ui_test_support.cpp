@@ -166,6 +166,26 @@ int FrameScript::frames(const std::string& screen) const {
     return it == state_->frames.end() ? 0 : it->second;
 }
 
+StepScript& StepScript::then(std::string screen, std::function<bool()> ready, std::function<void()> act) {
+    state_->steps.push_back({std::move(screen), std::move(ready), std::move(act)});
+    return *this;
+}
+
+std::function<void(std::string_view)> StepScript::hook(int max_frames) {
+    std::shared_ptr<State> state = state_;
+    return [state, max_frames](std::string_view screen) {
+        if (++state->frames > max_frames) {
+            push_quit();
+            return;
+        }
+        if (state->next >= state->steps.size()) return;
+        Step& step = state->steps[state->next];
+        if (step.screen != screen || (step.ready && !step.ready())) return;
+        ++state->next;
+        step.act();
+    };
+}
+
 Json character(long long id, const std::string& name) {
     return Json{{"id", id},
                 {"name", name},

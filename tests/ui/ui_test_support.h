@@ -76,6 +76,30 @@ private:
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// Input in steps: each step waits for a frame of its screen on which `ready` holds, then acts.
+// After `max_frames` frames without finishing, every frame pushes a window close so that the test
+// ends (and fails on its checks) instead of hanging.
+class StepScript {
+public:
+    StepScript& then(std::string screen, std::function<bool()> ready, std::function<void()> act);
+    StepScript& then(std::string screen, std::function<void()> act) { return then(std::move(screen), nullptr, std::move(act)); }
+    std::function<void(std::string_view)> hook(int max_frames = 3000);
+    bool finished() const { return state_->next == state_->steps.size(); }
+
+private:
+    struct Step {
+        std::string screen;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    struct State {
+        std::vector<Step> steps;
+        std::size_t next = 0;
+        int frames = 0;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 Json character(long long id, const std::string& name);
 
 }  // namespace vd::test
