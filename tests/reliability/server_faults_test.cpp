@@ -2,6 +2,7 @@
 // same port and database: the client's next send reconnects and logs in again by itself, and the
 // account, the character's position and the inventory are as they were at the last save.
 #include "network/game_client.h"
+#include "server/core/server_paths.h"
 #include "server/server_fixture.h"
 #include "support/loopback_server.h"
 
@@ -60,10 +61,11 @@ protected:
         const std::string port_text = std::to_string(port), save = std::to_string(SAVE_INTERVAL);
         const std::string db = (dir / "valdrenn.db").string();
         const std::string maps = std::string(VALDRENN_BUILD_DIR) + "/client/assets/maps";
+        const std::string data = source_data_dir();
         child_ = ::fork();
         if (child_ == 0) {
             ::execl(exe.c_str(), exe.c_str(), "--host", "127.0.0.1", "--port", port_text.c_str(), "--db", db.c_str(),
-                    "--data", VALDRENN_SERVER_SOURCE_DATA, "--maps", maps.c_str(), "--save-interval", save.c_str(),
+                    "--data", data.c_str(), "--maps", maps.c_str(), "--save-interval", save.c_str(),
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
