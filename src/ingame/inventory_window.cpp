@@ -47,11 +47,6 @@ std::string lower(std::string text) {
     return text;
 }
 
-void draw_text(SDL_Surface* dst, const Font& font, const std::string& text, SDL_Color color, int x, int y) {
-    SurfacePtr rendered = font.render(text, color);
-    if (rendered) blit(rendered.get(), dst, x, y);
-}
-
 void draw_centred(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& area) {
     if (src) blit(src, dst, area.x + half_floor(area.w - src->w), area.y + half_floor(area.h - src->h));
 }
@@ -222,6 +217,27 @@ SharedSurface InventoryWindow::scaled(const SharedSurface& icon, int w, int h) {
     SharedSurface result = share(smooth_scale(icon.get(), w, h));
     scaled_cache_.emplace(key, std::make_pair(icon, result));
     return result;
+}
+
+const Font& InventoryWindow::font(int size) {
+    auto it = fonts_.find(size);
+    if (it == fonts_.end()) it = fonts_.emplace(size, Font::default_font(size)).first;
+    return it->second;
+}
+
+const SDL_Surface* InventoryWindow::text(int size, const std::string& content, SDL_Color color) {
+    const Uint32 rgba = (Uint32(color.r) << 24) | (Uint32(color.g) << 16) | (Uint32(color.b) << 8) | color.a;
+    auto key = std::make_tuple(size, content, rgba);
+    auto it = text_cache_.find(key);
+    if (it != text_cache_.end()) return it->second.get();
+    if (text_cache_.size() >= TEXT_CACHE_LIMIT) text_cache_.clear();
+    SurfacePtr rendered = font(size).render(content, color);
+    return text_cache_.emplace(std::move(key), std::move(rendered)).first->second.get();
+}
+
+void InventoryWindow::draw_text(SDL_Surface* screen, int size, const std::string& content, SDL_Color color, int x,
+                                int y) {
+    if (const SDL_Surface* rendered = text(size, content, color)) blit(rendered, screen, x, y);
 }
 
 // ---- layout ----
@@ -421,7 +437,6 @@ void InventoryWindow::draw(SDL_Surface* screen, const Json& player_stats, SDL_Po
 }
 
 void InventoryWindow::_draw_gear(SDL_Surface* screen) {
-    const Font label_font = Font::default_font(18);
     for (const Gear& g : gear_table()) {
         if (!g.server_slot) continue;
         auto region = gear_slots.find(g.name);
@@ -436,8 +451,7 @@ void InventoryWindow::_draw_gear(SDL_Surface* screen) {
             }
             continue;
         }
-        SurfacePtr label = label_font.render(std::string(g.name).substr(0, 3), GREY);
-        draw_centred(screen, label.get(), area);
+        draw_centred(screen, text(18, std::string(g.name).substr(0, 3), GREY), area);
     }
 }
 
@@ -454,17 +468,14 @@ void InventoryWindow::_draw_title_and_gold(SDL_Surface* screen, const Json& play
         if (!value) continue;
         std::string label = key;
         label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-        const std::string text = label + ": " + to_display(*value);
-        const Font font = Font::default_font(size);
-        draw_text(screen, font, text, BLACK, x + 2, y + 2);
-        draw_text(screen, font, text, GOLD, x, y);
+        const std::string line = label + ": " + to_display(*value);
+        draw_text(screen, size, line, BLACK, x + 2, y + 2);
+        draw_text(screen, size, line, GOLD, x, y);
         y += layout_->scale_y(50);
     }
 }
 
 void InventoryWindow::_draw_items(SDL_Surface* screen, SDL_Point pointer) {
-    const Font count_font = Font::default_font(20);
-    const Font mark_font = Font::default_font(18);
     for (int i = 0; i < InventoryLayout::SLOT_COUNT; ++i) {
         if (dragging_slot && *dragging_slot == i) continue;
         const InventoryItem* item = item_in(i);
@@ -474,10 +485,10 @@ void InventoryWindow::_draw_items(SDL_Surface* screen, SDL_Point pointer) {
         draw_centred(screen, icon.get(), area);
         if (item->quantity > 1) {
             const std::string count = std::to_string(item->quantity);
-            draw_text(screen, count_font, count, BLACK, area.x + area.w - 22, area.y + area.h - 22);
-            draw_text(screen, count_font, count, WHITE, area.x + area.w - 20, area.y + area.h - 20);
+            draw_text(screen, 20, count, BLACK, area.x + area.w - 22, area.y + area.h - 22);
+            draw_text(screen, 20, count, WHITE, area.x + area.w - 20, area.y + area.h - 20);
         }
-        if (item->is_equipped) draw_text(screen, mark_font, "E", GREEN, area.x + 5, area.y + 5);
+        if (item->is_equipped) draw_text(screen, 18, "E", GREEN, area.x + 5, area.y + 5);
     }
     if (dragging_slot && dragging_item) {
         blit(dragging_item.get(), screen, pointer.x + drag_offset.x, pointer.y + drag_offset.y);
@@ -485,8 +496,7 @@ void InventoryWindow::_draw_items(SDL_Surface* screen, SDL_Point pointer) {
 }
 
 InventoryWindow::DetailsBox InventoryWindow::layout_details(const InventoryItem& item, SDL_Point pointer,
-                                                            int screen_w, int screen_h) {
-    const Font font = Font::default_font(22);
+                                                            int screen_w, int screen_h, const Font& font) {
     DetailsBox box;
     box.lines = item.detail_lines();
     box.has_icon = item.image != nullptr;
@@ -521,14 +531,16 @@ void InventoryWindow::_draw_details(SDL_Surface* screen, SDL_Point pointer) {
     if (!slot) return;
     const InventoryItem* item = item_in(*slot);
     if (!item) return;
-    const DetailsBox box = layout_details(*item, pointer, screen->w, screen->h);
+    const DetailsBox box = layout_details(*item, pointer, screen->w, screen->h, font(22));
 
-    SurfacePtr layer = create_surface(box.rect.w, box.rect.h);
-    if (!layer) return;
-    const SDL_Rect whole{0, 0, box.rect.w, box.rect.h};
-    fill_rounded_rect(layer.get(), whole, SDL_Color{30, 30, 30, 240}, BOX_PAD);
-    draw_rect(layer.get(), whole, SDL_Color{200, 200, 200, 255}, 2, BOX_PAD);
-    blit(layer.get(), screen, box.rect.x, box.rect.y);
+    if (!details_layer_ || details_layer_->w != box.rect.w || details_layer_->h != box.rect.h) {
+        details_layer_ = create_surface(box.rect.w, box.rect.h);
+        if (!details_layer_) return;
+        const SDL_Rect whole{0, 0, box.rect.w, box.rect.h};
+        fill_rounded_rect(details_layer_.get(), whole, SDL_Color{30, 30, 30, 240}, BOX_PAD);
+        draw_rect(details_layer_.get(), whole, SDL_Color{200, 200, 200, 255}, 2, BOX_PAD);
+    }
+    blit(details_layer_.get(), screen, box.rect.x, box.rect.y);
 
     int text_x = box.rect.x + BOX_PAD;
     const int top = box.rect.y + BOX_PAD;
@@ -537,9 +549,8 @@ void InventoryWindow::_draw_details(SDL_Surface* screen, SDL_Point pointer) {
         if (icon) blit(icon.get(), screen, text_x, top);
         text_x += BOX_ICON + 5;
     }
-    const Font font = Font::default_font(22);
     for (std::size_t i = 0; i < box.lines.size(); ++i) {
-        draw_text(screen, font, box.lines[i], box.colors[i], text_x, top + static_cast<int>(i) * (box.line_height + 2));
+        draw_text(screen, 22, box.lines[i], box.colors[i], text_x, top + static_cast<int>(i) * (box.line_height + 2));
     }
 }
 

@@ -84,7 +84,9 @@ public:
         int line_height = 0;
         bool has_icon = false;
     };
-    static DetailsBox layout_details(const InventoryItem& item, SDL_Point pointer, int screen_w, int screen_h);
+    // `font` is the default font at size 22.
+    static DetailsBox layout_details(const InventoryItem& item, SDL_Point pointer, int screen_w, int screen_h,
+                                     const Font& font);
 
     // The gear region (name) or bag slot (index) under a screen position, first match wins.
     std::optional<std::string> gear_at(SDL_Point p) const;
@@ -117,6 +119,11 @@ private:
     const InventoryItem* worn_item(const Json& item_id) const;
     SharedSurface cached_icon(const std::string& image_path);
     SharedSurface scaled(const SharedSurface& icon, int w, int h);
+    // The default font at a size, opened once for the window's life.
+    const Font& font(int size);
+    // Text in the default font at a size, rendered once and kept (the same few texts every frame).
+    const SDL_Surface* text(int size, const std::string& content, SDL_Color color);
+    void draw_text(SDL_Surface* screen, int size, const std::string& content, SDL_Color color, int x, int y);
 
     void _draw_gear(SDL_Surface* screen);
     void _draw_title_and_gold(SDL_Surface* screen, const Json& player_stats);
@@ -134,6 +141,10 @@ private:
     SharedSurface placeholder_;                        // the icon of every item whose icon failed
     // Smoothly scaled icons by source and size; the entry keeps its source alive.
     std::map<std::tuple<const SDL_Surface*, int, int>, std::pair<SharedSurface, SharedSurface>> scaled_cache_;
+    static constexpr std::size_t TEXT_CACHE_LIMIT = 1024;
+    std::map<std::tuple<int, std::string, Uint32>, SurfacePtr> text_cache_;
+    std::map<int, Font> fonts_;
+    SurfacePtr details_layer_;                         // the details box's panel, kept while its size holds
 };
 
 }  // namespace vd

@@ -432,35 +432,36 @@ TEST(InventoryWindow, DragImageFollowsThePointerEvenWithoutAnIcon) {
 
 TEST(InventoryWindow, DetailsBoxPlacementAndColours) {
     testing::media_up();
+    const Font font22 = Font::default_font(22);
     InventoryItem plain(item(1, 0, "weapon", "Sword", false));
     InventoryItem odd(Json::parse(R"({"seed_data": {"name": "Relic", "grade": "Mythic", "requirements": {"lvl": 2}}})"));
     InventoryItem epic(Json::parse(R"({"seed_data": {"name": "Star", "grade": "Epic"}})"));
 
-    auto box = InventoryWindow::layout_details(plain, SDL_Point{400, 300}, 1920, 1080);
+    auto box = InventoryWindow::layout_details(plain, SDL_Point{400, 300}, 1920, 1080, font22);
     EXPECT_EQ(box.rect.x, 420);
     EXPECT_EQ(box.rect.y, 320);
     EXPECT_EQ(box.rect.h, (box.line_height + 2) * 2 + 16);
-    const int widest = Font::default_font(22).size("Grade: Common").first;
+    const int widest = font22.size("Grade: Common").first;
     EXPECT_EQ(box.rect.w, widest + 29);
 
     // Near the right edge the box flips to the left of the pointer; near the bottom, above it.
-    box = InventoryWindow::layout_details(plain, SDL_Point{1900, 1070}, 1920, 1080);
+    box = InventoryWindow::layout_details(plain, SDL_Point{1900, 1070}, 1920, 1080, font22);
     EXPECT_EQ(box.rect.x + box.rect.w, 1880);
     EXPECT_EQ(box.rect.y + box.rect.h, 1050);
 
-    box = InventoryWindow::layout_details(odd, SDL_Point{0, 0}, 1920, 1080);
+    box = InventoryWindow::layout_details(odd, SDL_Point{0, 0}, 1920, 1080, font22);
     ASSERT_EQ(box.lines, (Lines{"Relic", "Grade: Mythic", "Requirements:", "  LVL: 2"}));
     const auto rgb = [](SDL_Color c) { return std::array{c.r, c.g, c.b}; };
     EXPECT_EQ(rgb(box.colors[0]), (std::array<Uint8, 3>{255, 255, 255}));  // unknown grade: white
     EXPECT_EQ(rgb(box.colors[1]), (std::array<Uint8, 3>{255, 255, 255}));
     EXPECT_EQ(rgb(box.colors[2]), (std::array<Uint8, 3>{255, 200, 100}));
     EXPECT_EQ(rgb(box.colors[3]), (std::array<Uint8, 3>{255, 200, 100}));
-    EXPECT_EQ(rgb(InventoryWindow::layout_details(epic, {0, 0}, 1920, 1080).colors[0]), (std::array<Uint8, 3>{200, 100, 255}));
+    EXPECT_EQ(rgb(InventoryWindow::layout_details(epic, {0, 0}, 1920, 1080, font22).colors[0]), (std::array<Uint8, 3>{200, 100, 255}));
 
     // With an icon the box is 40 pixels wider.
     Harness h;
     h.load(Json::array({item(1, 0, "weapon", "Sword", true)}));
-    box = InventoryWindow::layout_details(h.window->items.at(0), SDL_Point{400, 300}, 1920, 1080);
+    box = InventoryWindow::layout_details(h.window->items.at(0), SDL_Point{400, 300}, 1920, 1080, font22);
     EXPECT_EQ(box.rect.w, widest + 40 + 29);
 }
 

@@ -114,7 +114,7 @@ Grid ground_layer() {
             } else if (row - top < 7) {
                 tile = h < 0.5 ? T_DEEP_A : T_DEEP_B;
             } else {
-                tile = h < 0.8 ? T_DEEP_B : T_BEDROCK;
+                tile = row >= MAP_H - 2 ? T_BEDROCK : (h < 0.5 ? T_DEEP_A : T_DEEP_B);
             }
             put(g, col, row, terrain(tile));
         }
@@ -305,7 +305,7 @@ struct Spawn {
 
 constexpr Spawn SPAWNS[] = {
     {"wolf", 22, 2},    {"slime", 45, 3},    {"slime", 52, 2},    {"goblin", 63, 2}, {"goblin", 72, 2},
-    {"skeleton", 83, 2}, {"skeleton", 95, 2}, {"ogre_warlord", 110, 1},
+    {"skeleton", 83, 2}, {"skeleton", 98, 2}, {"ogre_warlord", 110, 1},
 };
 
 std::string tmx_text() {

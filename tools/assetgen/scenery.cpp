@@ -95,8 +95,9 @@ void paint_sky(Canvas& c, const SceneStyle& st) {
     const double gx = st.glow_x * w;
     const double gy = st.glow_y * h;
     const double r = st.glow_radius * h / 1080.0;
-    for (int ring = 6; ring >= 1; --ring) {
-        c.fill_circle(gx, gy, r * (1.0 + ring * 0.55), with_alpha(st.glow, 10 + (6 - ring) * 3));
+    // Soft halo: many faint discs, so the glow fades without visible bands.
+    for (int ring = 24; ring >= 1; --ring) {
+        c.fill_circle(gx, gy, r * (1.0 + ring * 0.14), with_alpha(st.glow, 5));
     }
     c.fill_circle(gx, gy, r, st.glow);
     if (st.stars) {  // craters on a moon
