@@ -33,8 +33,10 @@ std::string find_resource_base() {
 std::string default_data_dir() {
     std::string found = find_upwards("server/data/items.json");
     if (!found.empty()) return fs::path(found).parent_path().string();
-    return VALDRENN_SERVER_SOURCE_DATA;
+    return source_data_dir();
 }
+
+std::string source_data_dir() { return VALDRENN_SERVER_SOURCE_DATA; }
 
 std::string default_maps_dir() {
     const std::string base = find_resource_base();

@@ -11,6 +11,8 @@ std::string executable_dir();
 std::string find_resource_base();
 // The catalogue folder: <exe dir>/server/data, else the nearest server/data upwards, else the sources'.
 std::string default_data_dir();
+// The catalogue folder of the source tree this server was built from.
+std::string source_data_dir();
 // The TMX maps: <resource base>/client/assets/maps.
 std::string default_maps_dir();
 // The installed hair style folders (names of the folders in `hair_dir`); empty when it does not exist.

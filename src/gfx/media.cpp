@@ -9,6 +9,9 @@
 namespace vd {
 
 MediaLayer::MediaLayer() {
+    // The window is drawn as a plain framebuffer: SDL's own path through a GL texture costs far
+    // more than it gives on software-rendered displays.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         print_line(std::string("[!] Could not start the media layer: ") + SDL_GetError());
         return;

@@ -1,3 +1,4 @@
+#include "server/core/server_paths.h"
 #include "server_fixture.h"
 
 #include <random>
@@ -42,7 +43,7 @@ void ServerFixture::SetUp() {
     std::filesystem::create_directories(dir);
     options.port = 0;
     options.db_path = (dir / "valdrenn.db").string();
-    options.data_dir = VALDRENN_SERVER_SOURCE_DATA;
+    options.data_dir = vd::source_data_dir();
     options.maps_dir = std::string(VALDRENN_BUILD_DIR) + "/client/assets/maps";
     options.hair_dir = (dir / "no_hair_styles").string();
     options.hash_ops = 1;           // the cheapest Argon2id: these tests are about the protocol

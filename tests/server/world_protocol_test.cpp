@@ -1,6 +1,7 @@
 // The world over loopback with the client's GameClient: combat, loot, inventory and other players.
 // The map is the flat stand-in (ground from row 32, as under the generated map's player spawn) and
 // the enemies are still targets placed next to the start position (1200, 895).
+#include "server/core/server_paths.h"
 #include "server_fixture.h"
 
 #include <fstream>
@@ -22,7 +23,7 @@ protected:
 
     // The real item catalogue with a richer starting bag, and targets that never move.
     void write_catalogues() {
-        std::ifstream in(std::string(VALDRENN_SERVER_SOURCE_DATA) + "/items.json");
+        std::ifstream in(vd::source_data_dir() + "/items.json");
         Json items = Json::parse(in);
         items["starting_items"] = Json::array({
             {{"item_id", "iron_sword"}, {"equip", true}}, {{"item_id", "leather_cap"}},
