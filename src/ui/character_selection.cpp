@@ -98,7 +98,8 @@ void CharacterSelection::draw() {
     if (show_character) {
         const Json& record = characters_[*selected_slot_];
         if (panel_) {
-            // The character's name and level above the panel.
+            // The character's name and level, centred under the panel (above it they would run into
+            // the screen's title).
             const std::string name = to_display(record.is_object() && record.contains("name") ? record["name"]
                                                                                                 : Json("Unknown"));
             const Json stats = object_or_empty(record, "stats");
@@ -106,7 +107,7 @@ void CharacterSelection::draw() {
             const std::string level_text = "(Level " + (level ? to_display(*level) : std::string("0")) + ")";
             SurfacePtr name_s = font_.render(name + " " + level_text, WHITE);
             if (name_s)
-                blit(name_s.get(), screen, panel.x + floor_div(panel.w - name_s->w, 2), panel.y - 5 - name_s->h);
+                blit(name_s.get(), screen, panel.x + floor_div(panel.w - name_s->w, 2), panel.y + panel.h + 5);
         }
         preview_.draw_preview(screen, object_or_empty(record, "appearance"), object_or_empty(record, "gear"),
                               SDL_Point{panel.x + floor_div(panel.w, 2), panel.y + static_cast<int>(panel.h * 0.76)});
@@ -235,8 +236,13 @@ void CharacterSelection::_delete() {
 bool CharacterSelection::_confirm(const std::string& question) {
     if (SDL_Surface* screen = window_.surface()) {
         SurfacePtr text = font_.render(question, RED);
-        if (text) blit(text.get(), screen, floor_div(screen->w, 2) - floor_div(text->w, 2),
-                       floor_div(screen->h, 2) - floor_div(text->h, 2));
+        if (text) {
+            const int x = floor_div(screen->w, 2) - floor_div(text->w, 2);
+            const int y = floor_div(screen->h, 2) - floor_div(text->h, 2);
+            // A dark backing keeps the question readable over any part of the picture.
+            fill_rounded_rect(screen, SDL_Rect{x - 24, y - 12, text->w + 48, text->h + 24}, SDL_Color{0, 0, 0, 190}, 12);
+            blit(text.get(), screen, x, y);
+        }
         window_.present();
     }
     if (frame_hook_) frame_hook_("CharacterSelection.confirm");

@@ -104,6 +104,11 @@ bool LoopbackServer::wait_for_lines(int conn, size_t n, std::chrono::millisecond
     });
 }
 
+bool LoopbackServer::wait_for_total_lines(size_t n, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return cv_.wait_for(lock, timeout, [&] { return all_lines_.size() >= n; });
+}
+
 std::vector<std::string> LoopbackServer::lines(int conn) const {
     std::lock_guard lock(mutex_);
     if (conn >= static_cast<int>(clients_.size())) return {};

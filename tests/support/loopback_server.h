@@ -28,6 +28,8 @@ public:
     bool wait_for_connections(int n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Waits until connection `conn` has sent at least n lines.
     bool wait_for_lines(int conn, size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits until at least n lines have arrived over all connections.
+    bool wait_for_total_lines(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::vector<std::string> lines(int conn) const;
     // Every line of every connection, in arrival order.
     std::vector<std::string> all_lines() const;

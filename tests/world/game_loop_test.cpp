@@ -63,7 +63,7 @@ protected:
     }
 
     test::MapTree tree;
-    test::LoopbackServer server;
+    test::SingleClientServer server;
     GameClient client{"127.0.0.1", server.port()};
     std::shared_ptr<Player> player;
     std::unique_ptr<GameLoop> game;
@@ -393,7 +393,7 @@ TEST_F(GameLoopTest, BackdropIsStretchedToTheWorldSurface) {
 
 TEST(GameLoopMissingBackdrop, UsesATransparentBackdropAndSaysSo) {
     test::MapTree tree(0, 0);
-    test::LoopbackServer server;
+    test::SingleClientServer server;
     GameClient client("127.0.0.1", server.port());
     client.connect();
     PrintedLines printed;

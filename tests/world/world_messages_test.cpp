@@ -22,7 +22,7 @@ struct CapturedLines {
 };
 
 TEST(WorldMessages, AttackCarriesTheTargetIdExactlyAndKeysInOrder) {
-    test::LoopbackServer server;
+    test::SingleClientServer server;
     GameClient client("127.0.0.1", server.port());
     client.connect();
     send_attack(client, Json("e17"), std::make_pair(1203LL, 895LL), std::string("left"));
@@ -36,7 +36,7 @@ TEST(WorldMessages, AttackCarriesTheTargetIdExactlyAndKeysInOrder) {
 }
 
 TEST(WorldMessages, CharacterActionStartsWithCharIdAndLetsExtraKeysReplaceIt) {
-    test::LoopbackServer server;
+    test::SingleClientServer server;
     GameClient client("127.0.0.1", server.port());
     client.connect();
     client.set_char_id(Json(42));
@@ -51,7 +51,7 @@ TEST(WorldMessages, CharacterActionStartsWithCharIdAndLetsExtraKeysReplaceIt) {
 }
 
 TEST(WorldMessages, CharacterActionWithoutCharIdSendsNothing) {
-    test::LoopbackServer server;
+    test::SingleClientServer server;
     GameClient client("127.0.0.1", server.port());
     client.connect();
     CapturedLines printed;
