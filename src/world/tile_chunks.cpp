@@ -145,18 +145,26 @@ void TileChunks::compose(Chunk& chunk, int chunk_col, int chunk_row) const {
     // Pass 0 keeps the run pixels in a compact image of its own.
     chunk.opaque_runs = std::move(runs);
     chunk.run_pixels = std::move(run_pixels);
-    std::vector<SurfacePtr> kept;
+    // Only the cells of a pass that hold something are blended.
     for (SurfacePtr& pass : passes) {
-        bool any = false;
-        for (int y = 0; y < h && !any; ++y)
-            for (int x = 0; x < w; ++x)
-                if ((pixel_row(pass.get(), y)[x] >> 24) != 0) {
-                    any = true;
-                    break;
+        std::vector<SDL_Rect> cells_with_pixels;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                bool any = false;
+                for (int y = r * tile_h_; y < (r + 1) * tile_h_ && !any; ++y) {
+                    const Uint32* row = pixel_row(pass.get(), y);
+                    for (int x = c * tile_w_; x < (c + 1) * tile_w_; ++x)
+                        if ((row[x] >> 24) != 0) {
+                            any = true;
+                            break;
+                        }
                 }
-        if (any) kept.push_back(std::move(pass));
+                if (any) cells_with_pixels.push_back(SDL_Rect{c * tile_w_, r * tile_h_, tile_w_, tile_h_});
+            }
+        if (cells_with_pixels.empty()) continue;
+        chunk.passes.push_back(std::move(pass));
+        chunk.pass_cells.push_back(std::move(cells_with_pixels));
     }
-    chunk.passes = std::move(kept);
 }
 
 void TileChunks::copy_runs(const Chunk& chunk, SDL_Surface* target, int left, int top) {
@@ -195,9 +203,11 @@ void TileChunks::draw(SDL_Surface* target, int cam_x, int cam_y) {
                                    static_cast<std::size_t>(col)];
             if (!chunk.composed) compose(chunk, col, row);
             copy_runs(chunk, target, col * chunk_w - cam_x, row * chunk_h - cam_y);
-            for (const SurfacePtr& pass : chunk.passes) {
-                SDL_Rect at{col * chunk_w - cam_x, row * chunk_h - cam_y, 0, 0};
-                SDL_BlitSurface(pass.get(), nullptr, target, &at);
+            for (std::size_t p = 0; p < chunk.passes.size(); ++p) {
+                for (SDL_Rect cell : chunk.pass_cells[p]) {
+                    SDL_Rect at{col * chunk_w - cam_x + cell.x, row * chunk_h - cam_y + cell.y, 0, 0};
+                    SDL_BlitSurface(chunk.passes[p].get(), &cell, target, &at);
+                }
             }
         }
     }

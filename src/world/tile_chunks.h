@@ -51,6 +51,7 @@ private:
         std::vector<Run> opaque_runs;    // pass 0's opaque pixels, taken out of its image
         std::vector<Uint32> run_pixels;  // the runs' pixels, one after the other
         std::vector<SurfacePtr> passes;  // blended in order after the runs
+        std::vector<std::vector<SDL_Rect>> pass_cells;  // per pass, the cells with something to blend
     };
 
     void compose(Chunk& chunk, int chunk_col, int chunk_row) const;
