@@ -109,9 +109,9 @@ VD_BENCH(player) {
     first.reset();
     vd::SpriteSheetCache::instance().clear();
     vd::set_line_sink(nullptr, nullptr);
-    return {{"player_first_of_look_ms", first_ms, "ms"},
-            {"player_first_of_look_bytes", static_cast<double>(first_bytes), "bytes"},
-            {"player_second_of_look_ms", second_ms, "ms"},
-            {"player_second_of_look_bytes", static_cast<double>(second_bytes), "bytes"},
+    return {{"player_new_look_ms", first_ms, "ms"},
+            {"player_new_look_bytes", static_cast<double>(first_bytes), "bytes"},
+            {"player_known_look_ms", second_ms, "ms"},
+            {"player_known_look_bytes", static_cast<double>(second_bytes), "bytes"},
             {"player_draw_ms", draw_ms, "ms"}};
 }

@@ -82,8 +82,8 @@ VD_BENCH(ui_mask_scans) {
         sink += mask.regions({}, {176, 224, 230}, 6).slots.size();
     });
     if (sink == 0) return {};
-    return {{"mask_rect_scan_1080p", rect_ms, "ms"},
-            {"mask_region_scan_1080p", region_ms, "ms"},
+    return {{"mask_scan_login_ms", rect_ms, "ms"},
+            {"mask_scan_selection_ms", region_ms, "ms"},
             {"mask_region_one_full_slot_1080p", full_ms, "ms"}};
 }
 

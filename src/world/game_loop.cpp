@@ -486,15 +486,7 @@ void GameLoop::_draw_all(Window& window) {
 
     SDL_Surface* screen = window.surface();
     if (!screen) return;
-    const Letterbox box = Letterbox::for_window(screen->w, screen->h);
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-    SDL_Rect target{box.x_offset, box.y_offset, box.scaled_width, box.scaled_height};
-    // Everything was blended onto a surface cleared to transparent black, so its colour channels
-    // already hold the picture over black: a plain copy shows the same as blending onto the black
-    // window, at a fraction of the cost. Nearest neighbour, no smoothing.
-    SDL_SetSurfaceBlendMode(world, SDL_BLENDMODE_NONE);
-    SDL_BlitScaled(world, nullptr, screen, &target);
-    SDL_SetSurfaceBlendMode(world, SDL_BLENDMODE_BLEND);
+    scaler_.present(world, screen);
 
     if (inventory_window->is_open) inventory_window->draw(screen, *player);
     if (show_menu && game_menu)

@@ -23,6 +23,7 @@
 #include "player/player_game.h"
 #include "world/camera.h"
 #include "world/letterbox.h"
+#include "world/letterbox_scaler.h"
 #include "world/npc_group.h"
 #include "world/notice.h"
 #include "world/portal_manager.h"
@@ -137,6 +138,7 @@ private:
     std::shared_ptr<WorldInbox> inbox_;
     double last_frame_ms_ = 0.0;
     std::pair<int, int> last_camera_offset_{0, 0};
+    LetterboxScaler scaler_;
 };
 
 }  // namespace vd

@@ -52,6 +52,10 @@ MapRenderer::MapRenderer(const TmxMap& map) : tile_width_(map.tilewidth), tile_h
         layers_.push_back(std::move(prepared));
     }
     sheets_.clear();  // the cut tiles are all that drawing needs
+    std::vector<TileChunks::Layer> chunk_layers;
+    for (const Layer& layer : layers_) chunk_layers.push_back({layer.width, layer.height, &layer.cells});
+    if (TileChunks::can_compose(chunk_layers, tile_width_, tile_height_))
+        chunks_ = std::make_unique<TileChunks>(std::move(chunk_layers), tile_width_, tile_height_);
 }
 
 const SDL_Surface* MapRenderer::sheet(const std::string& path, const std::string& transparent_color) {
@@ -119,6 +123,15 @@ const SDL_Surface* MapRenderer::tile_image(std::uint32_t raw) const {
 }
 
 void MapRenderer::draw(SDL_Surface* target, int cam_x, int cam_y) const {
+    // The chunks are blended the way the tiles would be onto a surface of their own format.
+    if (chunks_ && target && target->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target)) {
+        chunks_->draw(target, cam_x, cam_y);
+        return;
+    }
+    draw_tiles(target, cam_x, cam_y);
+}
+
+void MapRenderer::draw_tiles(SDL_Surface* target, int cam_x, int cam_y) const {
     if (!target || tile_width_ <= 0 || tile_height_ <= 0) return;
     // The cells that can touch the target, tiles larger than the grid included.
     const auto first = [](int from, int step) { return from >= 0 ? from / step : -((-from + step - 1) / step); };

@@ -4,12 +4,14 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "common/tmx_map.h"
 #include "gfx/surface.h"
+#include "world/tile_chunks.h"
 
 namespace vd {
 
@@ -20,8 +22,11 @@ public:
     explicit MapRenderer(const TmxMap& map);
 
     // Draws the visible tile layers in file order, cell (c, r) at (c * tilewidth - cam_x,
-    // r * tileheight - cam_y); cells outside the target are skipped.
+    // r * tileheight - cam_y); cells outside the target are skipped. Grid-sized tiles are drawn
+    // from pre-composed chunks (the same picture), composed the first time they come into view.
     void draw(SDL_Surface* target, int cam_x, int cam_y) const;
+    // The same picture, drawn tile by tile.
+    void draw_tiles(SDL_Surface* target, int cam_x, int cam_y) const;
 
     // The prepared image of a raw cell value (flags included), or null for 0 and unknown ids.
     const SDL_Surface* tile_image(std::uint32_t raw) const;
@@ -50,6 +55,7 @@ private:
     std::unordered_map<std::uint32_t, SurfacePtr> tiles_;
     std::unordered_map<std::string, SurfacePtr> sheets_;  // only while preparing
     std::vector<Layer> layers_;
+    std::unique_ptr<TileChunks> chunks_;  // composed lazily as the camera shows them
 };
 
 }  // namespace vd

@@ -1,0 +1,27 @@
+#pragma once
+// Shows the 1920 by 1080 world surface in a window: copied row by row when the window has the
+// world's size, otherwise scaled (nearest neighbour) into the window's letterbox with black bars.
+// The scaled picture is exactly SDL's nearest-neighbour scaling: which source pixel each window
+// column and row takes is read once per window size from SDL's own scaler, then every frame is a
+// plain table lookup.
+#include <SDL.h>
+
+#include <vector>
+
+namespace vd {
+
+class LetterboxScaler {
+public:
+    void present(SDL_Surface* world, SDL_Surface* screen);
+
+private:
+    bool copy_same_size(SDL_Surface* world, SDL_Surface* screen) const;
+    bool scale_by_table(SDL_Surface* world, SDL_Surface* screen, const SDL_Rect& target);
+    void learn_mapping(int src_w, int src_h, int dst_w, int dst_h);
+
+    int src_w_ = 0, src_h_ = 0, dst_w_ = 0, dst_h_ = 0;
+    std::vector<int> source_x_;  // per window column of the picture
+    std::vector<int> source_y_;  // per window row of the picture
+};
+
+}  // namespace vd
