@@ -124,7 +124,7 @@ const SDL_Surface* MapRenderer::tile_image(std::uint32_t raw) const {
 
 void MapRenderer::draw(SDL_Surface* target, int cam_x, int cam_y) const {
     // The chunks are blended the way the tiles would be onto a surface of their own format.
-    if (chunks_ && target && target->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    if (chunks_ && target && target->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target)) {
         chunks_->draw(target, cam_x, cam_y);
         return;
     }

@@ -1,6 +1,7 @@
 #include "world/tile_chunks.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vd {
 
@@ -19,15 +20,6 @@ Uint32 drawn_alpha(const SDL_Surface* tile, Uint32 pixel) {
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     SDL_GetSurfaceBlendMode(const_cast<SDL_Surface*>(tile), &mode);
     return mode == SDL_BLENDMODE_NONE ? 0xFFu : pixel >> 24;
-}
-
-bool all_opaque(const SDL_Surface* s) {
-    for (int y = 0; y < s->h; ++y) {
-        const Uint32* row = pixel_row(s, y);
-        for (int x = 0; x < s->w; ++x)
-            if ((row[x] >> 24) != 0xFFu) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -129,19 +121,63 @@ void TileChunks::compose(Chunk& chunk, int chunk_col, int chunk_row) const {
             }
         }
     }
-    for (SurfacePtr& pass : passes) {
-        if (all_opaque(pass.get())) SDL_SetSurfaceBlendMode(pass.get(), SDL_BLENDMODE_NONE);
-    }
-    // A chunk with nothing visible in it draws nothing.
-    bool any = false;
-    const SDL_Surface* first = passes[0].get();
-    for (int y = 0; y < h && !any; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((pixel_row(first, y)[x] >> 24) != 0) {
-                any = true;
-                break;
+    // Runs of opaque pixels in pass 0 are copied row by row; the blend only sees the rest.
+    std::vector<Run> runs;
+    SDL_Surface* base = passes[0].get();
+    for (int y = 0; y < h; ++y) {
+        Uint32* row = pixel_row(base, y);
+        for (int x = 0; x < w;) {
+            if ((row[x] >> 24) != 0xFFu) {
+                ++x;
+                continue;
             }
-    if (any) chunk.passes = std::move(passes);
+            const int start = x;
+            while (x < w && (row[x] >> 24) == 0xFFu) ++x;
+            runs.push_back({y, start, x - start});
+        }
+    }
+    std::vector<Uint32> run_pixels;
+    for (const Run& run : runs) {
+        Uint32* row = pixel_row(base, run.y);
+        run_pixels.insert(run_pixels.end(), row + run.x, row + run.x + run.length);
+        for (int x = run.x; x < run.x + run.length; ++x) row[x] = 0;
+    }
+    // Pass 0 keeps the run pixels in a compact image of its own.
+    chunk.opaque_runs = std::move(runs);
+    chunk.run_pixels = std::move(run_pixels);
+    std::vector<SurfacePtr> kept;
+    for (SurfacePtr& pass : passes) {
+        bool any = false;
+        for (int y = 0; y < h && !any; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((pixel_row(pass.get(), y)[x] >> 24) != 0) {
+                    any = true;
+                    break;
+                }
+        if (any) kept.push_back(std::move(pass));
+    }
+    chunk.passes = std::move(kept);
+}
+
+void TileChunks::copy_runs(const Chunk& chunk, SDL_Surface* target, int left, int top) {
+    const Uint32* source = chunk.run_pixels.data();
+    for (const Run& run : chunk.opaque_runs) {
+        const Uint32* pixels = source;
+        source += run.length;
+        const int y = top + run.y;
+        if (y < 0 || y >= target->h) continue;
+        int x = left + run.x;
+        int length = run.length;
+        int skip = 0;
+        if (x < 0) {
+            skip = -x;
+            length -= skip;
+            x = 0;
+        }
+        if (x + length > target->w) length = target->w - x;
+        if (length <= 0) continue;
+        std::memcpy(pixel_row(target, y) + x, pixels + skip, static_cast<std::size_t>(length) * 4);
+    }
 }
 
 void TileChunks::draw(SDL_Surface* target, int cam_x, int cam_y) {
@@ -158,6 +194,7 @@ void TileChunks::draw(SDL_Surface* target, int cam_x, int cam_y) {
             Chunk& chunk = chunks_[static_cast<std::size_t>(row) * static_cast<std::size_t>(chunk_columns_) +
                                    static_cast<std::size_t>(col)];
             if (!chunk.composed) compose(chunk, col, row);
+            copy_runs(chunk, target, col * chunk_w - cam_x, row * chunk_h - cam_y);
             for (const SurfacePtr& pass : chunk.passes) {
                 SDL_Rect at{col * chunk_w - cam_x, row * chunk_h - cam_y, 0, 0};
                 SDL_BlitSurface(pass.get(), nullptr, target, &at);

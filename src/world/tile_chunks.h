@@ -40,12 +40,21 @@ public:
     std::size_t composed_chunks() const;
 
 private:
+    // A row of opaque pixels of pass 0, copied straight onto the target.
+    struct Run {
+        int y = 0;
+        int x = 0;
+        int length = 0;
+    };
     struct Chunk {
         bool composed = false;
-        std::vector<SurfacePtr> passes;  // drawn in order; empty when the chunk shows nothing
+        std::vector<Run> opaque_runs;    // pass 0's opaque pixels, taken out of its image
+        std::vector<Uint32> run_pixels;  // the runs' pixels, one after the other
+        std::vector<SurfacePtr> passes;  // blended in order after the runs
     };
 
     void compose(Chunk& chunk, int chunk_col, int chunk_row) const;
+    static void copy_runs(const Chunk& chunk, SDL_Surface* target, int left, int top);
     const SDL_Surface* tile_at(const Layer& layer, int col, int row) const;
 
     std::vector<Layer> layers_;
