@@ -108,7 +108,9 @@ TEST_F(ServerFaults, KilledDuringPlayLosesNothingBeyondTheSaveInterval) {
 
     test::LineCapture lines;
     kill_server();
-    // While the server is down a send is dropped with its line; nothing hangs.
+    // The client notices the loss; while the server is down a send is dropped with its line.
+    for (int i = 0; i < 100 && c->connected(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_FALSE(c->connected());
     c->send_json(Json{{"action", "get_inventory"}, {"data", Json::object()}});
     EXPECT_EQ(lines.count_prefix("[!] Cannot send: failed to reconnect: "), 1u);
 

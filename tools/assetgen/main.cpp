@@ -55,7 +55,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: %s OUTPUT_DIR [--contact-sheet FILE]\n", argv[0]);
         return 2;
     }
