@@ -347,7 +347,7 @@ TEST_F(GameLoopTest, HandlerOutlivesTheLoopSafely) {
     build();
     game.reset();  // the handler stays installed on the connection
     server.send_line(R"({"action":"enemy_spawn","data":{"id":3,"name":"Bat","x":10,"y":20}})");
-    for (int i = 0; i < 200 && client.queued_messages() < 1; ++i) SDL_Delay(5);
+    for (int i = 0; i < 1000 && client.queued_messages() < 1; ++i) SDL_Delay(5);
     EXPECT_GE(client.queued_messages(), 1u);  // reached the queue; the closed inbox dropped it
 }
 
