@@ -10,4 +10,7 @@ namespace vd {
 // Null on failure, with the reason in *error.
 SurfacePtr load_image(const std::string& path, std::string* error = nullptr);
 
+// Loads an image under client/assets; a failure prints "[!] Failed to load image: {path} - {reason}".
+SurfacePtr load_asset_or_report(const std::string& asset);
+
 }  // namespace vd

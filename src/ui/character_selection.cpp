@@ -20,14 +20,6 @@ namespace {
 constexpr SDL_Color WHITE{255, 255, 255, 255};
 constexpr SDL_Color RED{255, 0, 0, 255};
 
-SurfacePtr load_or_report(const std::string& asset) {
-    std::string error;
-    const std::string path = get_asset_path(asset);
-    SurfacePtr image = load_image(path, &error);
-    if (!image) print_line("[!] Failed to load image: " + path + " - " + error);
-    return image;
-}
-
 SDL_Point screen_size(Window& window) {
     SDL_Surface* s = window.surface();
     return s ? SDL_Point{s->w, s->h} : SDL_Point{config().SCREEN_WIDTH, config().SCREEN_HEIGHT};
@@ -45,13 +37,13 @@ CharacterSelection::CharacterSelection(Window& window, std::vector<Json>& charac
     : window_(window), characters_(characters), client_(client),
       preview_(screen_size(window).x, screen_size(window).y, PREVIEW_SCALE) {
     const SDL_Point size = screen_size(window_);
-    SurfacePtr picture = load_or_report("images/ui/character_selection.png");
-    SurfacePtr mask = load_or_report("images/ui/character_selection_mask.png");
+    SurfacePtr picture = load_asset_or_report("images/ui/character_selection.png");
+    SurfacePtr mask = load_asset_or_report("images/ui/character_selection_mask.png");
     layout_.layout(picture.get(), mask.get(), size.x, size.y);
     focus_order_ = layout_.focus_order();
     active_field_ = focus_order_.front();
 
-    if (SurfacePtr panel = load_or_report("images/ui/character_stats_dark_bg.png"); panel && panel->w > 0 && panel->h > 0) {
+    if (SurfacePtr panel = load_asset_or_report("images/ui/character_stats_dark_bg.png"); panel && panel->w > 0 && panel->h > 0) {
         const int max_w = static_cast<int>(size.x * 0.4);
         const int max_h = static_cast<int>(size.y * 0.7);
         const double f = std::min(static_cast<double>(max_w) / panel->w, static_cast<double>(max_h) / panel->h);

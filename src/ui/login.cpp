@@ -34,14 +34,6 @@ const std::vector<MaskField>& login_colours() {
     return table;
 }
 
-SurfacePtr load_or_report(const std::string& asset) {
-    std::string error;
-    const std::string path = get_asset_path(asset);
-    SurfacePtr image = load_image(path, &error);
-    if (!image) print_line("[!] Failed to load image: " + path + " - " + error);
-    return image;
-}
-
 }  // namespace
 
 struct Login::Shared {
@@ -74,10 +66,10 @@ void Login::_load_layout(double k, int font_px) {
     SDL_Surface* screen = window_.surface();
     const int w = screen ? screen->w : config().SCREEN_WIDTH;
     const int h = screen ? screen->h : config().SCREEN_HEIGHT;
-    SurfacePtr bg = load_or_report("images/ui/menu_bg.png");
+    SurfacePtr bg = load_asset_or_report("images/ui/menu_bg.png");
     background_ = bg ? smooth_scale(bg.get(), w, h) : nullptr;
-    SurfacePtr picture = load_or_report("images/ui/login_window.png");
-    SurfacePtr mask = load_or_report("images/ui/login_window_mask.png");
+    SurfacePtr picture = load_asset_or_report("images/ui/login_window.png");
+    SurfacePtr mask = load_asset_or_report("images/ui/login_window_mask.png");
     layout_.layout(picture.get(), mask.get(), w, h, k);
     font_ = Font::system(config().FONT_NAME, font_px);
 }

@@ -25,14 +25,6 @@ const std::vector<MaskField>& signup_colours() {
     return table;
 }
 
-SurfacePtr load_or_report(const std::string& asset) {
-    std::string error;
-    const std::string path = get_asset_path(asset);
-    SurfacePtr image = load_image(path, &error);
-    if (!image) print_line("[!] Failed to load image: " + path + " - " + error);
-    return image;
-}
-
 std::string field(const UserCreation::Form& form, const char* name) {
     auto it = form.find(name);
     return it == form.end() ? std::string() : it->second;
@@ -74,8 +66,8 @@ UserCreation::UserCreation(Window& window, GameClient& client)
     SDL_Surface* screen = window_.surface();
     const int w = screen ? screen->w : config().SCREEN_WIDTH;
     const int h = screen ? screen->h : config().SCREEN_HEIGHT;
-    SurfacePtr picture = load_or_report("images/ui/signup_window.png");
-    SurfacePtr mask = load_or_report("images/ui/signup_window_mask.png");
+    SurfacePtr picture = load_asset_or_report("images/ui/signup_window.png");
+    SurfacePtr mask = load_asset_or_report("images/ui/signup_window_mask.png");
     layout_.layout(picture.get(), mask.get(), w, h, LAYOUT_K);
     font_ = Font::from_file(get_asset_path("fonts/UncialAntiqua-Regular.ttf"), FONT_PX);
 }
