@@ -3,13 +3,16 @@
 // reports take to reach the other players.
 #include "common/json_util.h"
 #include "network/game_client.h"
+#include "soak_tally.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
@@ -65,7 +68,23 @@ public:
     // When the report that carried this x was sent.
     std::optional<Clock::time_point> sent_at(double x);
 
+    // Soak play: from now on every message the bot receives is counted in `tally`. Call before enter().
+    void listen_soak(SoakTally& tally);
+    // Plays until `stop`: walks to the nearest enemy and attacks it, moves, equips, unequips and drops
+    // inventory items one request at a time, and every few seconds logs out and in again. Every
+    // request must be answered by its success reply or by a refusal that the play explains.
+    void soak(const std::atomic<bool>& stop, unsigned seed);
+
 private:
+    struct SoakView;  // what the receive thread's handler and the bot's own thread share
+    void _entered(const Json& reply);
+    void _soak_step(long long n);
+    void _soak_inventory(std::mt19937& rng);
+    // Waits until every request sent so far is answered, then checks the counts; false on time-out.
+    bool _soak_barrier();
+    bool _soak_log_in(const std::atomic<bool>& stop);
+    void _soak_log_out();
+
     int index_;
     GameClient client_;
     DeliveryClock& clock_;
@@ -73,6 +92,10 @@ private:
     double x0_ = 1200;
     double y0_ = 895;
     std::vector<Json> enemy_ids_;
+    std::shared_ptr<SoakView> view_;
+    double x_ = 1200;
+    double y_ = 895;
+    long long map_id_ = 100001;
 
     std::mutex ring_mutex_;
     std::array<std::pair<double, Clock::time_point>, 64> ring_{};
