@@ -1,8 +1,8 @@
-// valdrenn-loadbot: benchmarks of the game server, run against an in-process server on a free
-// loopback port with a database in a temporary folder.
+// valdrenn-loadbot: benchmarks of the game server, run against a server in this process on a free
+// loopback port with a database in a temporary folder (the bots of "play" run in a second process).
 //
 //   valdrenn-loadbot play   [--players 200] [--seconds 20]   N players moving at 10 reports a second
-//                                                           and attacking: tick time, delivery delay, CPU
+//                           [--flush-ms 4]                  and attacking: tick time, delivery delay, CPU
 //   valdrenn-loadbot logins [--clients 4] [--seconds 10]    logins per second with real Argon2id
 //   valdrenn-loadbot idle   [--connections 1000]            memory with idle connections
 //
@@ -74,6 +74,7 @@ public:
         o.db_path = (dir_ / "bench.db").string();
         o.maps_dir = args.maps_dir;
         o.save_interval = 30;
+        o.flush_interval_ms = args.get("flush-ms", o.flush_interval_ms);
         if (!real_hashing) {
             o.hash_ops = 1;
             o.hash_mem = 8192;
@@ -443,7 +444,7 @@ int main(int argc, char** argv) {
     if (args.mode == "bots") return vd::bench::run_bots_process(args);
     if (args.mode == "logins") return vd::bench::run_logins(args);
     if (args.mode == "idle") return vd::bench::run_idle(args);
-    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle [--players N] [--seconds S] [--clients C] "
+    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle [--players N] [--seconds S] [--flush-ms MS] [--clients C] "
                    "[--connections N] [--maps DIR]");
     return 2;
 }
