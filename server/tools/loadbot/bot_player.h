@@ -3,13 +3,16 @@
 // reports take to reach the other players.
 #include "common/json_util.h"
 #include "network/game_client.h"
+#include "soak_tally.h"
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -31,7 +34,7 @@ public:
     static constexpr double BUCKET_MS = 0.01;
     static constexpr std::size_t BUCKETS = 200000;  // up to 2 seconds
 
-    explicit DeliveryClock(std::size_t senders) : buckets_(BUCKETS), rings_(senders) {}
+    explicit DeliveryClock(std::size_t senders = 0) : buckets_(BUCKETS), rings_(senders) {}
     // Before any update arrives: which sender slot a character's reports are recorded in.
     void add_sender(long long char_id, std::size_t slot) { slots_[char_id] = slot; }
     // A report carrying this x leaves the sender of that slot now.
@@ -60,6 +63,8 @@ private:
 
 class BotPlayer {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // Messages a bot lets pile up in its connection's queue before emptying it (nothing waits on it).
     static constexpr std::size_t DRAIN_EVERY = 32;
 
@@ -76,7 +81,23 @@ public:
     long long char_id() const { return char_id_; }
     int index() const { return index_; }
 
+    // Soak play: from now on every message the bot receives is counted in `tally`. Call before enter().
+    void listen_soak(SoakTally& tally);
+    // Plays until `stop`: walks to the nearest enemy and attacks it, moves, equips, unequips and drops
+    // inventory items one request at a time, and every few seconds logs out and in again. Every
+    // request must be answered by its success reply or by a refusal that the play explains.
+    void soak(const std::atomic<bool>& stop, unsigned seed);
+
 private:
+    struct SoakView;  // what the receive thread's handler and the bot's own thread share
+    void _entered(const Json& reply);
+    void _soak_step(long long n);
+    void _soak_inventory(std::mt19937& rng);
+    // Waits until every request sent so far is answered, then checks the counts; false on time-out.
+    bool _soak_barrier();
+    bool _soak_log_in(const std::atomic<bool>& stop);
+    void _soak_log_out();
+
     int index_;
     GameClient client_;
     DeliveryClock& clock_;
@@ -84,6 +105,10 @@ private:
     double x0_ = 1200;
     double y0_ = 895;
     std::vector<Json> enemy_ids_;
+    std::shared_ptr<SoakView> view_;
+    double x_ = 1200;
+    double y_ = 895;
+    long long map_id_ = 100001;
 };
 
 }  // namespace vd::bench

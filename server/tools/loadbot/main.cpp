@@ -1,14 +1,20 @@
-// valdrenn-loadbot: benchmarks of the game server, run against a server in this process on a free
-// loopback port with a database in a temporary folder (the bots of "play" run in a second process).
+// valdrenn-loadbot: benchmarks of the game server on a free loopback port with a database in a
+// temporary folder: in this process (the bots of "play" run in a second process), or for "soak" the
+// valdrenn-server executable.
 //
 //   valdrenn-loadbot play   [--players 200] [--seconds 20]   N players moving at 10 reports a second
 //                           [--flush-ms 4]                  and attacking: tick time, delivery delay, CPU
 //   valdrenn-loadbot logins [--clients 4] [--seconds 10]    logins per second with real Argon2id
 //   valdrenn-loadbot idle   [--connections 1000]            memory with idle connections
+//   valdrenn-loadbot soak   [--bots 8] [--seconds 40] [--server PATH]
+//                           bots logging in and out, walking, fighting and moving inventory items
+//                           against valdrenn-server run as its own process; fails (exit 1) when the
+//                           server's memory grows in the second half or anything prints an error line
 //
-// Result lines start with "[bench]"; everything else the server and the clients print is dropped.
+// Result lines start with "[bench]" ("[soak]"); everything else the server and the clients print is dropped.
 #include "bot_player.h"
 #include "common/print_line.h"
+#include "soak_run.h"
 #include "network/game_client.h"
 #include "server/core/game_server.h"
 
@@ -57,6 +63,7 @@ struct Args {
     std::string mode;
     std::map<std::string, double> numbers;
     std::string maps_dir;
+    std::string server_exe;
     double get(const std::string& key, double fallback) const {
         auto it = numbers.find(key);
         return it == numbers.end() ? fallback : it->second;
@@ -419,6 +426,21 @@ int run_idle(const Args& args) {
     return 0;
 }
 
+int run_soak(const Args& args) {
+    SoakOptions o;
+    o.bots = std::max(1, static_cast<int>(args.get("bots", 8)));
+    o.seconds = std::max(4.0, args.get("seconds", 40));
+    o.maps_dir = args.maps_dir;
+    o.server_exe = args.server_exe;
+    if (o.server_exe.empty()) {
+        // The server executable lands beside this one.
+        std::error_code ec;
+        const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        o.server_exe = ((ec ? std::filesystem::path(".") : self.parent_path()) / "valdrenn-server").string();
+    }
+    return SoakRun(o).run();
+}
+
 Args parse(int argc, char** argv) {
     Args a;
     a.mode = argc > 1 ? argv[1] : "";
@@ -427,6 +449,10 @@ Args parse(int argc, char** argv) {
         if (key.rfind("--", 0) == 0) key = key.substr(2);
         if (key == "maps") {
             a.maps_dir = argv[i + 1];
+            continue;
+        }
+        if (key == "server") {
+            a.server_exe = argv[i + 1];
             continue;
         }
         a.numbers[key] = std::atof(argv[i + 1]);
@@ -444,7 +470,8 @@ int main(int argc, char** argv) {
     if (args.mode == "bots") return vd::bench::run_bots_process(args);
     if (args.mode == "logins") return vd::bench::run_logins(args);
     if (args.mode == "idle") return vd::bench::run_idle(args);
-    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle [--players N] [--seconds S] [--flush-ms MS] [--clients C] "
-                   "[--connections N] [--maps DIR]");
+    if (args.mode == "soak") return vd::bench::run_soak(args);
+    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle|soak [--players N] [--seconds S] [--flush-ms MS] "
+                   "[--clients C] [--connections N] [--bots N] [--maps DIR] [--server PATH]");
     return 2;
 }
