@@ -18,12 +18,12 @@ bool PlayHandler::is_play_action(const std::string& action) {
 }
 
 void PlayHandler::_inventory_reply(const SessionPtr& session, OnlinePlayer& player, const char* action,
-                                   const Json& data, const InventoryError& error, bool weapon_may_change) {
+                                   const Json& data, const InventoryError& error, bool equipment_may_change) {
     if (error) {
         session->send_json(error_message(*error));
         return;
     }
-    if (weapon_may_change) ctx_.world.refresh_weapon(player);
+    if (equipment_may_change) ctx_.world.refresh_equipment(player);
     session->send_json(Json{{"action", action}, {"data", data}});
 }
 

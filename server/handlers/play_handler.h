@@ -16,7 +16,7 @@ public:
 
 private:
     void _inventory_reply(const SessionPtr& session, OnlinePlayer& player, const char* action, const Json& data,
-                          const InventoryError& error, bool weapon_may_change);
+                          const InventoryError& error, bool equipment_may_change);
 
     ServerContext& ctx_;
 };

@@ -153,20 +153,23 @@ void Inventory::give_starting_items(long long char_id) {
     tx.commit();
 }
 
-WeaponInfo Inventory::equipped_weapon(long long char_id) {
-    WeaponInfo info;
-    const auto worn = store_.equipped(char_id);
-    auto it = worn.find("weapon_slot");
-    if (it == worn.end()) return info;
-    auto row = store_.find(char_id, it->second);
-    if (!row) return info;
-    const ItemDef* def = items_.find(row->item_id);
-    if (!def) return info;
-    const Json stats = object_or_empty(def->seed_data, "stats");
-    info.attack_range = std::max(0.0, number_or(stats, "attack_range", 100));
-    info.damage = number_or(stats, "damage", 0);
-    info.item_id = row->item_id;
-    return info;
+WeaponInfo Inventory::equipped_weapon(long long char_id) { return equipment_stats(char_id).weapon; }
+
+EquipmentStats Inventory::equipment_stats(long long char_id) {
+    EquipmentStats out;
+    for (const auto& [slot, inventory_item_id] : store_.equipped(char_id)) {
+        auto row = store_.find(char_id, inventory_item_id);
+        if (!row) continue;
+        const ItemDef* def = items_.find(row->item_id);
+        if (!def) continue;
+        const Json stats = object_or_empty(def->seed_data, "stats");
+        out.add_item(stats);
+        if (slot != "weapon_slot") continue;
+        out.weapon.attack_range = std::max(0.0, number_or(stats, "attack_range", 100));
+        out.weapon.damage = number_or(stats, "damage", 0);
+        out.weapon.item_id = row->item_id;
+    }
+    return out;
 }
 
 }  // namespace vd

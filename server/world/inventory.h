@@ -3,18 +3,13 @@
 // is refused leaves the inventory exactly as it was.
 #include "common/json_util.h"
 #include "server/db/inventory_store.h"
+#include "server/world/equipment_stats.h"
 #include "server/world/item_catalogue.h"
 
 #include <optional>
 #include <string>
 
 namespace vd {
-
-struct WeaponInfo {
-    double attack_range = 100;
-    double damage = 0;
-    std::optional<std::string> item_id;
-};
 
 // The outcome of a request: an error text, or nothing on success.
 using InventoryError = std::optional<std::string>;
@@ -38,6 +33,8 @@ public:
     std::optional<Json> add_item(long long char_id, const std::string& item_id, int quantity = 1);
     void give_starting_items(long long char_id);
     WeaponInfo equipped_weapon(long long char_id);
+    // The weapon and the summed stats of everything the character wears.
+    EquipmentStats equipment_stats(long long char_id);
 
     // The equipment slot key for an item type, or nothing for items that are not worn.
     static std::optional<std::string> slot_for_type(const std::string& item_type);

@@ -3,7 +3,7 @@
 #include "common/json_util.h"
 #include "server/db/character_store.h"
 #include "server/net/session.h"
-#include "server/world/inventory.h"
+#include "server/world/equipment_stats.h"
 
 namespace vd {
 
@@ -15,9 +15,11 @@ struct OnlinePlayer {
     double last_attack_time = -1e9;
     double revive_at = 0;         // when a player at 0 hit points gets them back; 0: not down
     bool dirty = false;           // changed since the last save
-    WeaponInfo weapon;
+    EquipmentStats equipment;     // what the worn items add; recomputed when the equipment changes
 
     long long char_id() const { return row.id; }
+    // The character's own value of a stat plus its worn items' bonus: the total its status window shows.
+    double stat(const char* key) const { return equipment.total(row.stats, key); }
     long long map_id() const { return row.map_id; }
     bool alive() const { return number_or(row.stats, "HP", 0) > 0; }
 

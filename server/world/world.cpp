@@ -113,7 +113,7 @@ Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
     p.row = std::move(row);
     p.session = session;
     p.last_report_time = now;
-    p.weapon = inventory_.equipped_weapon(p.char_id());
+    refresh_equipment(p);
     m.players().insert(p.char_id());
 
     Json spawn = {{"action", "player_spawn"}, {"player", p.remote_record()}};
@@ -203,7 +203,7 @@ Json World::map_snapshot(const OnlinePlayer& p) {
     return Json{{"action", "map_snapshot"}, {"players", std::move(players)}};
 }
 
-void World::refresh_weapon(OnlinePlayer& p) { p.weapon = inventory_.equipped_weapon(p.char_id()); }
+void World::refresh_equipment(OnlinePlayer& p) { p.equipment = inventory_.equipment_stats(p.char_id()); }
 
 Json World::_hitbox_report(const OnlinePlayer& p, double client_x, double client_y, const std::string& client_dir,
                            double px, double py, const std::string& dir, double range, const ServerEnemy& enemy) const {
@@ -240,7 +240,7 @@ std::optional<std::string> World::attack(OnlinePlayer& p, const Json& data, doub
         py = reported->second;
     }
     const std::string dir = client_dir;
-    const double range = p.weapon.attack_range;
+    const double range = p.equipment.weapon.attack_range;
     const AttackRect hitbox = attack_hitbox(px, py, dir, range);
     const bool hit = hitbox.w > 0 && hitbox.h > 0 && rects_overlap(hitbox, enemy_box(enemy->x(), enemy->y()));
     if (options_.debug_hitbox) {
@@ -252,7 +252,8 @@ std::optional<std::string> World::attack(OnlinePlayer& p, const Json& data, doub
     if (!hit) return "Target out of reach";
 
     p.last_attack_time = now;
-    const double base = number_or(p.row.stats, "ATT", 0) + number_or(p.row.stats, "STR", 0) / 5.0 + p.weapon.damage;
+    // Attack and strength as the status window shows them (worn items included), plus the weapon's damage.
+    const double base = p.stat("ATT") + p.stat("STR") / 5.0 + p.equipment.weapon.damage;
     std::uniform_real_distribution<double> roll(0.85, 1.15);
     const double damage = std::max(1.0, std::round(base * roll(rng_)));
     enemy->take_damage(damage, p.char_id());
@@ -286,7 +287,7 @@ void World::_send_character_update(OnlinePlayer& p) {
 }
 
 void World::_player_hit(OnlinePlayer& p, const ServerEnemy& enemy, double damage, double now) {
-    const double def = number_or(p.row.stats, "DEF", 0);
+    const double def = p.stat("DEF");  // worn armour included
     const double taken = std::max(1.0, std::round(damage - def / 2.0));
     const double hp = std::max(0.0, number_or(p.row.stats, "HP", 0) - taken);
     p.row.stats["HP"] = hp;

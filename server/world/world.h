@@ -46,7 +46,8 @@ public:
     std::optional<std::string> update_state(OnlinePlayer& p, const Json& data, double now);
     std::optional<std::string> attack(OnlinePlayer& p, const Json& data, double now);
     Json map_snapshot(const OnlinePlayer& p);
-    void refresh_weapon(OnlinePlayer& p);
+    // Reads the character's worn items again after a change of its equipment.
+    void refresh_equipment(OnlinePlayer& p);
 
     void tick(double dt, double now);
     // Saves every character changed since its last save, in one transaction.

@@ -95,14 +95,25 @@ TEST_F(ReferenceFrameTest, ChunkedTileLayersDrawTheSamePictureAsEveryTile) {
     MapRenderer renderer(map);
     const std::pair<int, int> cameras[] = {{960, 200}, {0, 0}, {256, 256}, {255, 257}, {1921, 199},
                                            {-100, -50}, {3840 - 1920, 1280 - 1080}, {3000, 900}, {960, 200}};
-    for (const bool over_backdrop : {true, false}) {
+    enum class Under { backdrop, nothing, window };
+    const auto target = [](Under under) {
+        if (under == Under::nothing) return create_surface(1920, 1080);
+        SurfacePtr backdrop = backdrop_copy();
+        if (under == Under::backdrop) return backdrop;
+        // A window keeps no alpha: the backdrop converted to XRGB.
+        SurfacePtr window(SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGB888));
+        SDL_SetSurfaceBlendMode(backdrop.get(), SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(backdrop.get(), nullptr, window.get(), nullptr);
+        return window;
+    };
+    for (const Under under : {Under::backdrop, Under::nothing, Under::window}) {
         for (const auto& [cx, cy] : cameras) {
-            SurfacePtr expected = over_backdrop ? backdrop_copy() : create_surface(1920, 1080);
-            SurfacePtr actual = over_backdrop ? backdrop_copy() : create_surface(1920, 1080);
+            SurfacePtr expected = target(under);
+            SurfacePtr actual = target(under);
             draw_every_tile(map, renderer, expected.get(), cx, cy);
             renderer.draw(actual.get(), cx, cy);
             EXPECT_TRUE(same_picture(expected.get(), actual.get()))
-                << "camera (" << cx << ", " << cy << ")" << (over_backdrop ? " over the backdrop" : " over nothing");
+                << "camera (" << cx << ", " << cy << ") onto target " << static_cast<int>(under);
         }
     }
 }
@@ -140,6 +151,40 @@ TEST_F(ReferenceFrameTest, GameLoopFrameMatchesTheStraightforwardFrame) {
         for (int y = 0; y < h; y += 7)
             for (int x = 0; x < w; x += 7) lit += rgb_at(shown.get(), x, y) != 0;
         EXPECT_GT(lit, (w / 7) * (h / 7) * 9 / 10);
+    }
+}
+
+// Frames while the camera stands, moves and comes back: the kept background is used while the
+// camera stands still and never shows after it moved.
+TEST_F(ReferenceFrameTest, FramesOfAMovingCameraMatchTheStraightforwardFrame) {
+    const TmxMap map = TmxMap::load(get_asset_path("maps/reference.tmx"));
+    MapRenderer tiles(map);
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+        Window window(w, h, false, "moving camera");
+        ASSERT_NE(window.surface(), nullptr);
+        scene::Scene s(window, "reference.tmx", scene::CAMERA_X, scene::CAMERA_Y, scene::ENEMIES, scene::OTHER_PLAYERS,
+                       scene::NUMBERS);
+        for (int i = 0; i < 3; ++i) s.frame(window, 1.0 / 60);
+        const int shifts[] = {0, 0, 0, 64, 64, 64, -33, 0, 0, 1};
+        int kept_frames = 0;
+        for (std::size_t i = 0; i < std::size(shifts); ++i) {
+            s.place_player();
+            s.player().x += shifts[i];
+            GameLoop& loop = s.loop();
+            loop._draw_all(window);
+            kept_frames += loop.background_cache().last_was_kept();
+            SDL_Surface* screen = window.surface();
+            SurfacePtr shown(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, screen->format->format));
+            SDL_BlitSurface(screen, nullptr, shown.get(), nullptr);
+            SurfacePtr expected(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, screen->format->format));
+            scene::draw_straightforward(s, expected.get(), [&](SDL_Surface* world, int cam_x, int cam_y) {
+                EXPECT_EQ(cam_x, scene::CAMERA_X + shifts[i]);
+                draw_every_tile(map, tiles, world, cam_x, cam_y);
+            });
+            EXPECT_TRUE(same_picture(expected.get(), shown.get())) << w << "x" << h << ", frame " << i;
+        }
+        // Kept from the second frame at one place on: frames 0-2 (kept before) and 5 copy it.
+        EXPECT_EQ(kept_frames, 4) << w << "x" << h;
     }
 }
 

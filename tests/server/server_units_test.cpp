@@ -204,7 +204,7 @@ protected:
     InventoryStore store{db};
     ItemCatalogue items = ItemCatalogue::from_json(Json{
         {"items", Json::array({{{"item_id", "sword"}, {"item_type", "weapon"}, {"name", "Sword"}, {"stats", {{"attack_range", 120}, {"damage", 5}}}},
-                               {{"item_id", "ring"}, {"item_type", "ring"}, {"name", "Ring"}},
+                               {{"item_id", "ring"}, {"item_type", "ring"}, {"name", "Ring"}, {"stats", {{"ATT", 2}, {"DEF", 1.5}, {"note", "shiny"}}}},
                                {{"item_id", "gel"}, {"item_type", "material"}, {"name", "Gel"}, {"stackable", true}}})},
         {"starting_items", Json::array({{{"item_id", "sword"}, {"equip", true}}})}});
     Inventory inv{store, items};
@@ -262,6 +262,37 @@ TEST_F(InventoryRules, RingsFillTheFirstRingSlotThenTheSecond) {
     ASSERT_FALSE(inv.unequip_item(char_id, b));
     ASSERT_FALSE(inv.equip_item(char_id, a, Json::object()));
     EXPECT_EQ(store.equipped(char_id)["ring2_slot"], a);
+}
+
+TEST_F(InventoryRules, WornItemsAddTheirStatsAndItemsInTheBagDoNot) {
+    inv.give_starting_items(char_id);  // the sword, worn
+    const long long sword = store.equipped(char_id)["weapon_slot"];
+    const long long a = (*inv.add_item(char_id, "ring"))["id"].get<long long>();
+    const long long b = (*inv.add_item(char_id, "ring"))["id"].get<long long>();
+    ASSERT_TRUE(inv.add_item(char_id, "ring"));  // a third ring stays in the bag
+    ASSERT_FALSE(inv.equip_item(char_id, a, Json::object()));
+    ASSERT_FALSE(inv.equip_item(char_id, b, Json::object()));
+
+    const EquipmentStats worn = inv.equipment_stats(char_id);
+    EXPECT_EQ(worn.bonus("ATT"), 4);    // both ring slots count
+    EXPECT_EQ(worn.bonus("DEF"), 3.0);
+    EXPECT_EQ(worn.bonus("note"), 0);   // not a number
+    EXPECT_EQ(worn.bonus("damage"), 5);
+    EXPECT_EQ(worn.weapon.damage, 5);
+    EXPECT_EQ(worn.weapon.attack_range, 120);
+    const Json base{{"ATT", 10}, {"DEF", "high"}, {"STR", 7}};
+    EXPECT_EQ(worn.total(base, "ATT"), 14);
+    EXPECT_EQ(worn.total(base, "DEF"), 3.0);  // a base value that is not a number counts 0
+    EXPECT_EQ(worn.total(base, "STR"), 7);
+
+    ASSERT_FALSE(inv.drop_item(char_id, a));
+    ASSERT_FALSE(inv.unequip_item(char_id, sword));
+    const EquipmentStats fewer = inv.equipment_stats(char_id);
+    EXPECT_EQ(fewer.bonus("ATT"), 2);
+    EXPECT_EQ(fewer.bonus("damage"), 0);
+    EXPECT_EQ(fewer.weapon.attack_range, 100);  // bare hands
+    EXPECT_EQ(fewer.weapon.damage, 0);
+    EXPECT_FALSE(fewer.weapon.item_id);
 }
 
 }  // namespace

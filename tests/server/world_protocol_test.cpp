@@ -4,6 +4,7 @@
 #include "server/core/server_paths.h"
 #include "server_fixture.h"
 
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -56,6 +57,19 @@ protected:
     }
 
     Json spawns = Json::array({{{"kind", "near"}, {"x", 1300}}, {{"kind", "far"}, {"x", 1420}}});
+
+    // Rewrites one of the written catalogues.
+    template <class Edit>
+    void edit_catalogue(const std::string& file, Edit edit) {
+        const std::string path = options.data_dir + "/" + file;
+        Json doc;
+        {
+            std::ifstream in(path);
+            doc = Json::parse(in);
+        }
+        edit(doc);
+        std::ofstream(path) << doc.dump(1);
+    }
 
     // The id of the enemy of that kind among the records.
     static Json enemy_at(const Json& enemies, double x) {
@@ -388,6 +402,84 @@ TEST_F(WorldProtocol, EnemiesThatTouchAPlayerHitItAndTheHitPointsAreStored) {
     auto list = again->login("victim01", "secret1");
     ASSERT_TRUE(list);
     EXPECT_LT((*list)["characters"][0]["stats"]["HP"].get<double>(), hp);
+}
+
+TEST_F(WorldProtocol, WornArmourLowersTheDamageEnemiesDo) {
+    spawns = Json::array({{{"kind", "near"}, {"x", 1250}}});
+    write_catalogues();
+    edit_catalogue("enemies.json", [](Json& enemies) {
+        Json& near = enemies["kinds"]["near"];
+        near["aggro_range"] = 200;
+        near["damage"] = 12;
+        near["attack_cooldown"] = 1.0;  // 100 hit points last the whole test
+    });
+    edit_catalogue("items.json", [](Json& items) { items["starting_items"].push_back({{"item_id", "leather_pants"}}); });
+    start_server();
+    auto c = enter_world("armour01", "Armoured");
+    auto first = expect(*c, "player_damaged");
+    ASSERT_TRUE(first);
+    EXPECT_EQ((*first)["data"]["damage"], 12 - 4 / 2);  // the character's own DEF 4 only: the sword adds none
+
+    const Json inv = inventory(*c);
+    const Json cap = item_named(inv, "leather_cap");    // DEF 2
+    const Json pants = item_named(inv, "leather_pants");  // DEF 2
+    ASSERT_FALSE(cap.empty());
+    ASSERT_FALSE(pants.empty());
+    struct Step {
+        const char* action;
+        Json item;
+        const char* reply;
+        double damage;  // of the next bite: 12 less half of DEF 4 plus what is worn
+    };
+    const std::vector<Step> steps = {
+        {"equip_item", cap["id"], "item_equipped", 12 - 6 / 2},
+        {"equip_item", pants["id"], "item_equipped", 12 - 8 / 2},
+        {"unequip_item", cap["id"], "item_unequipped", 12 - 6 / 2},
+        {"drop_item", pants["id"], "item_dropped", 12 - 4 / 2},
+    };
+    for (const Step& step : steps) {
+        ASSERT_EQ(request(*c, step.action, {{"inventory_item_id", step.item}}, step.reply).value("action", ""), step.reply);
+        // Messages arrive in order: the next bite is one dealt after the change.
+        auto bite = expect(*c, "player_damaged");
+        ASSERT_TRUE(bite) << step.action;
+        EXPECT_EQ((*bite)["data"]["damage"], step.damage) << step.action << " " << step.item;
+    }
+}
+
+TEST_F(WorldProtocol, WornAttackAndStrengthBonusesRaiseTheDamageOfAHit) {
+    write_catalogues();
+    edit_catalogue("enemies.json", [](Json& enemies) { enemies["kinds"]["near"]["health"] = 1000000; });
+    edit_catalogue("items.json", [](Json& items) {
+        for (Json& item : items["items"]) {
+            if (item["item_id"] == "copper_ring") item["stats"] = {{"STR", 50}};
+            if (item["item_id"] == "silver_ring") item["stats"] = {{"ATT", 40}};
+        }
+    });
+    start_server();
+    Json entered;
+    auto c = enter_world("striker1", "Striker", &entered);
+    const Json near = enemy_at(entered["enemies"], 1300);
+    const Json inv = inventory(*c);
+    const Json copper = item_named(inv, "copper_ring");
+    const Json silver = item_named(inv, "silver_ring");
+    // A hit does ATT + STR / 5 + the weapon's damage, times 0.85 to 1.15: own ATT 10 and STR 10, the
+    // iron sword's 6. The ranges of the steps do not overlap.
+    auto expect_hits = [&](double base, const std::string& what) {
+        for (int i = 0; i < 4; ++i) {
+            const Json hit = attack(*c, near, "right");
+            ASSERT_EQ(hit.value("action", ""), "attack_ok") << what;
+            const double damage = hit["data"]["damage"].get<double>();
+            EXPECT_GE(damage, std::round(base * 0.85)) << what;
+            EXPECT_LE(damage, std::round(base * 1.15)) << what;
+        }
+    };
+    expect_hits(10 + 10 / 5.0 + 6, "own stats");
+    ASSERT_EQ(request(*c, "equip_item", {{"inventory_item_id", copper["id"]}}, "item_equipped").value("action", ""), "item_equipped");
+    expect_hits(10 + 60 / 5.0 + 6, "ring of STR 50");
+    ASSERT_EQ(request(*c, "equip_item", {{"inventory_item_id", silver["id"]}}, "item_equipped").value("action", ""), "item_equipped");
+    expect_hits(50 + 60 / 5.0 + 6, "and ring of ATT 40");
+    ASSERT_EQ(request(*c, "unequip_item", {{"inventory_item_id", copper["id"]}}, "item_unequipped").value("action", ""), "item_unequipped");
+    expect_hits(50 + 10 / 5.0 + 6, "ring of ATT 40 only");
 }
 
 TEST_F(WorldProtocol, EnemyUpdatesCarryOnlyChangedEnemiesAtMostTenTimesASecond) {
