@@ -1,7 +1,9 @@
 // Whole frames of the game loop, update and drawing, on the dummy video driver with software
 // surfaces: the reference scene at two window sizes, and the generated game map with 200 enemies
 // and 50 other players. The "_tile_by_tile" figures draw the same frames the former way (every
-// tile blitted, the window filled black and the world scaled into it), for comparison.
+// tile blitted, the window filled black and the world scaled into it), for comparison. A camera that
+// stands still lets a frame start from the kept background; the "_moving_camera" figures move the
+// camera every frame, so every frame blends the backdrop and the tile layers again.
 #include "bench_registry.h"
 #include "reference_scene.h"
 
@@ -42,6 +44,17 @@ double median_frame_ms(scene::Scene& s, vd::Window& window) {
     return median_ms([&] { s.frame(window, 1.0 / 60); });
 }
 
+// Frames whose camera moves one pixel every frame, so the background is blended every frame.
+double median_moving_camera_frame_ms(scene::Scene& s, vd::Window& window) {
+    int frame = 0;
+    return median_ms([&] {
+        s.loop()._update_all(1.0 / 60);
+        s.place_player();
+        s.player().x += (frame++ % 2);
+        s.loop()._draw_all(window);
+    });
+}
+
 // The same frames drawn the former way: tile by tile, the window filled black and scaled into.
 double median_tile_by_tile_frame_ms(scene::Scene& s, vd::Window& window, const std::string& map_file) {
     const vd::TmxMap map = vd::TmxMap::load(vd::get_asset_path("maps/" + map_file));
@@ -73,12 +86,14 @@ VD_BENCH(frames) {
             s.frame(window, 1.0 / 60);
             figures.push_back({name + "_first", vd::bench::now_ms() - first_start, "ms"});
             figures.push_back({name, median_frame_ms(s, window), "ms"});
+            figures.push_back({name + "_moving_camera", median_moving_camera_frame_ms(s, window), "ms"});
             figures.push_back({name + "_tile_by_tile", median_tile_by_tile_frame_ms(s, window, "reference.tmx"), "ms"});
         }
         if (tree.has_game_map()) {
             vd::Window window(1920, 1080, false, "valdrenn-bench");
             scene::Scene s(window, "sydney_a.tmx", 0, 0, 200, 50, scene::NUMBERS);
             figures.push_back({"game_frame_200e_50p", median_frame_ms(s, window), "ms"});
+            figures.push_back({"game_frame_200e_50p_moving_camera", median_moving_camera_frame_ms(s, window), "ms"});
             figures.push_back({"game_frame_200e_50p_tile_by_tile", median_tile_by_tile_frame_ms(s, window, "sydney_a.tmx"), "ms"});
         }
         vd::EnemySheetCache::instance().clear();

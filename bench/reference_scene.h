@@ -246,6 +246,24 @@ private:
     int cam_y_;
 };
 
+// A figure drawn the former way: its pieces blended onto a cleared canvas of the composite's size,
+// and the whole canvas blitted.
+inline void draw_figure_straightforward(const Player& figure, SDL_Surface* world, int offset_x, int offset_y) {
+    if (!figure.image) return;
+    SurfacePtr canvas = create_surface(figure.image->w, figure.image->h);
+    for (const CompositeCache::Piece& piece : figure.composite_pieces()) {
+        SurfacePtr resized;
+        const SDL_Surface* source = piece.surface.get();
+        if (piece.width != source->w || piece.height != source->h) {
+            resized = scale(source, piece.width, piece.height);
+            source = resized.get();
+        }
+        blit(source, canvas.get(), piece.x, piece.y);
+    }
+    const auto [x, y] = figure.composite_position(offset_x, offset_y);
+    blit(canvas.get(), world, x, y);
+}
+
 // The frame as it was drawn before the drawing was made fast, kept to compare against: the world
 // surface cleared and the backdrop blended, the tiles drawn by `draw_tiles(world, cam_x, cam_y)`,
 // then the figures, and the window filled black before the world is scaled into it.
@@ -264,8 +282,9 @@ void draw_straightforward(Scene& s, SDL_Surface* screen, DrawTiles&& draw_tiles)
     SDL_SetSurfaceBlendMode(loop.background_image.get(), backdrop_mode);
     draw_tiles(world, cam_x, cam_y);
     loop.enemy_manager->draw(world, cam_x, cam_y);
-    loop.networked_players->draw(world, cam_x, cam_y);
-    s.player().draw(world, -cam_x, -cam_y);
+    for (const auto& [id, figure] : loop.networked_players->other_players)
+        draw_figure_straightforward(figure, world, -cam_x, -cam_y);
+    draw_figure_straightforward(s.player(), world, -cam_x, -cam_y);
     for (auto& number : loop.damage_numbers) number.draw(world, cam_x, cam_y);
     loop.portal_manager->draw(world, cam_x, cam_y);
     loop.notice.draw(world);

@@ -5,6 +5,7 @@
 #include "common/attack_geometry.h"
 #include "common/json_util.h"
 #include "gfx/surface.h"
+#include "player/composite_cache.h"
 #include "player/enemy_box.h"
 #include "player/player_animation.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vd {
 
@@ -91,6 +93,10 @@ public:
     void draw(SDL_Surface* screen, int offset_x = 0, int offset_y = 0);
     // The weapon frame to draw now, or null.
     SharedSurface get_weapon_surface() const;
+    // What the composite of this frame holds: the layers in drawing order, then the weapon in hand.
+    std::vector<CompositeCache::Piece> composite_pieces() const;
+    // Where the composite's top-left corner goes for a drawing offset.
+    std::pair<int, int> composite_position(int offset_x, int offset_y) const;
     // From the inventory: null or {} for no weapon, else {"item_id", "seed_data": {"name", "subtype", "stats"}}.
     void update_equipped_weapon(const Json& weapon_data);
 
@@ -156,6 +162,8 @@ private:
     const LayerFrames* _current_layers() const;
     int _current_row(const LayerFrames* layers) const;
     void _draw_hitbox_view(SDL_Surface* screen, int offset_x, int offset_y);
+    // The weapon frame in hand as a piece of the composite: shrunk to fit, placed for the animation.
+    CompositeCache::Piece _weapon_piece(SharedSurface weapon, int place_y) const;
 };
 
 }  // namespace vd

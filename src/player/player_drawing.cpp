@@ -4,6 +4,7 @@
 #include "gfx/font.h"
 #include "gfx/raster.h"
 #include "player/player.h"
+#include "player/composite_cache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,16 +151,15 @@ SharedSurface Player::get_weapon_surface() const {
     return frame ? frame->surface() : nullptr;
 }
 
-void Player::draw(SDL_Surface* screen, int offset_x, int offset_y) {
-    if (!image) return;
-    SDL_Surface* canvas = image.get();
+std::vector<CompositeCache::Piece> Player::composite_pieces() const {
+    std::vector<CompositeCache::Piece> pieces;
+    if (!image) return pieces;
     const LayerFrames* layers = _current_layers();
     const int row = _current_row(layers);
-    SDL_FillRect(canvas, nullptr, 0);
-
     // The character frame sits on the composite's bottom edge, after the left padding.
     const int place_x = left_padding;
-    const int place_y = canvas->h - base_sprite_height;
+    const int place_y = image->h - base_sprite_height;
+    pieces.reserve(7);
     if (layers) {
         for (const char* layer : LAYER_ORDER) {
             auto grid = layers->find(layer);
@@ -167,45 +167,56 @@ void Player::draw(SDL_Surface* screen, int offset_x, int offset_y) {
             const FrameRow* frames = row_at(grid->second, row);
             if (!frames) continue;
             const Frame* frame = frame_at(*frames, current_frame);
-            if (frame && *frame) blit(frame->get(), canvas, place_x, place_y);
+            if (!frame || !*frame) continue;
+            if (SharedSurface surface = frame->surface()) pieces.push_back({surface, place_x, place_y, surface->w, surface->h});
         }
     }
-
     if (equipped_weapon_sprite) {
-        if (SharedSurface weapon = get_weapon_surface()) {
-            const SDL_Surface* frame = weapon.get();
-            SurfacePtr shrunk;
-            if (frame->w > canvas->w || frame->h > canvas->h) {
-                const double factor = std::min({static_cast<double>(canvas->w) / frame->w,
-                                                static_cast<double>(canvas->h) / frame->h, 1.0});
-                shrunk = scale(frame, std::max(1, static_cast<int>(frame->w * factor)),
-                               std::max(1, static_cast<int>(frame->h * factor)));
-                frame = shrunk.get();
+        if (SharedSurface weapon = get_weapon_surface()) pieces.push_back(_weapon_piece(std::move(weapon), place_y));
+    }
+    return pieces;
+}
+
+std::pair<int, int> Player::composite_position(int offset_x, int offset_y) const {
+    if (!image) return {0, 0};
+    // Centred on the collision box; the bottom edge 10 pixels below the box's.
+    return {to_pixel(x + offset_x - floor_half(image->w - collision_width)),
+            to_pixel(y + offset_y - (image->h - collision_height) + 10)};
+}
+
+void Player::draw(SDL_Surface* screen, int offset_x, int offset_y) {
+    if (!image) return;
+    const auto [draw_x, draw_y] = composite_position(offset_x, offset_y);
+    const CompositeCache::Composite composite = CompositeCache::instance().get(image->w, image->h, composite_pieces());
+    if (composite.image) blit(composite.image.get(), screen, draw_x + composite.x, draw_y + composite.y);
+    if (debug_draw_hitbox) _draw_hitbox_view(screen, offset_x, offset_y);
+}
+
+CompositeCache::Piece Player::_weapon_piece(SharedSurface weapon, int place_y) const {
+    const SDL_Surface* canvas = image.get();
+    int w = weapon->w;
+    int h = weapon->h;
+    // A weapon frame larger than the composite is shrunk to fit it.
+    if (w > canvas->w || h > canvas->h) {
+        const double factor = std::min({static_cast<double>(canvas->w) / w, static_cast<double>(canvas->h) / h, 1.0});
+        w = std::max(1, static_cast<int>(weapon->w * factor));
+        h = std::max(1, static_cast<int>(weapon->h * factor));
+    }
+    const std::string animation = attacking ? "halfslash" : "idle";
+    int wx = animation == "halfslash" ? left_padding + base_sprite_width / 2 - w / 2 : left_padding;
+    int wy = place_y + base_sprite_height - h;
+    auto weapon_offsets = WEAPON_OFFSETS.find(*equipped_weapon_sprite);
+    if (weapon_offsets != WEAPON_OFFSETS.end()) {
+        auto anim = weapon_offsets->second.find(animation);
+        if (anim != weapon_offsets->second.end()) {
+            auto facing = anim->second.find(direction);
+            if (facing != anim->second.end()) {
+                wx += facing->second.first;
+                wy += facing->second.second;
             }
-            const std::string animation = attacking ? "halfslash" : "idle";
-            int wx = animation == "halfslash" ? left_padding + base_sprite_width / 2 - frame->w / 2 : left_padding;
-            int wy = place_y + base_sprite_height - frame->h;
-            auto weapon_offsets = WEAPON_OFFSETS.find(*equipped_weapon_sprite);
-            if (weapon_offsets != WEAPON_OFFSETS.end()) {
-                auto anim = weapon_offsets->second.find(animation);
-                if (anim != weapon_offsets->second.end()) {
-                    auto facing = anim->second.find(direction);
-                    if (facing != anim->second.end()) {
-                        wx += facing->second.first;
-                        wy += facing->second.second;
-                    }
-                }
-            }
-            blit(frame, canvas, wx, wy);
         }
     }
-
-    // Centred on the collision box; the bottom edge 10 pixels below the box's.
-    const int draw_x = to_pixel(x + offset_x - floor_half(canvas->w - collision_width));
-    const int draw_y = to_pixel(y + offset_y - (canvas->h - collision_height) + 10);
-    blit(canvas, screen, draw_x, draw_y);
-
-    if (debug_draw_hitbox) _draw_hitbox_view(screen, offset_x, offset_y);
+    return CompositeCache::Piece{std::move(weapon), wx, wy, w, h};
 }
 
 void Player::_draw_hitbox_view(SDL_Surface* screen, int offset_x, int offset_y) {

@@ -1,5 +1,7 @@
 #include "player/sprite_sheet_cache.h"
 
+#include "player/composite_cache.h"
+
 namespace vd {
 
 SpriteSheetCache& SpriteSheetCache::instance() {
@@ -38,6 +40,8 @@ void SpriteSheetCache::clear() {
     sheets_.clear();
     transparent_.clear();
     canvases_.clear();
+    // The composed pictures hold the frames that are gone from here.
+    CompositeCache::instance().clear();
 }
 
 std::size_t SpriteSheetCache::sheet_count() const {

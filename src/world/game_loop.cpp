@@ -461,19 +461,18 @@ std::pair<double, double> GameLoop::_camera_offset() const {
 }
 
 void GameLoop::_draw_all(Window& window) {
-    SDL_Surface* world = virtual_surface.get();
-    SDL_BlendMode backdrop_mode = SDL_BLENDMODE_BLEND;
-    if (background_image) SDL_GetSurfaceBlendMode(background_image.get(), &backdrop_mode);
-    // An opaque backdrop replaces every pixel, which clears the surface as well.
-    if (!background_image || backdrop_mode != SDL_BLENDMODE_NONE) SDL_FillRect(world, nullptr, 0);
-    if (background_image) blit(background_image.get(), world, 0, 0);
+    SDL_Surface* screen = window.surface();
+    // A window of the world's size, with the same colour layout, shows exactly what the world
+    // surface would hold: the frame is drawn straight onto it.
+    const bool direct = LetterboxScaler::shows_unchanged(virtual_surface.get(), screen);
+    SDL_Surface* world = direct ? screen : virtual_surface.get();
 
     camera->update(*player);
     const int cam_x = camera->offset.first;
     const int cam_y = camera->offset.second;
     last_camera_offset_ = camera->offset;
 
-    map_renderer_->draw(world, cam_x, cam_y);
+    _draw_background(world, cam_x, cam_y);
     for (const auto& npc : npc_group)
         if (npc->image) blit(npc->image.get(), world, npc->rect.x - cam_x, npc->rect.y - cam_y);
     enemy_manager->draw(world, cam_x, cam_y);
@@ -484,9 +483,8 @@ void GameLoop::_draw_all(Window& window) {
     notice.draw(world);
     if (status_window_open && status_window) status_window->draw(world);
 
-    SDL_Surface* screen = window.surface();
     if (!screen) return;
-    scaler_.present(world, screen);
+    if (!direct) scaler_.present(world, screen);
 
     if (inventory_window->is_open) inventory_window->draw(screen, *player);
     if (show_menu && game_menu)
@@ -495,6 +493,20 @@ void GameLoop::_draw_all(Window& window) {
         countdown_popup->draw();
     if (player->debug_draw_hitbox) _draw_debug_overlay(screen);
     window.present();
+}
+
+void GameLoop::_draw_background(SDL_Surface* world, int cam_x, int cam_y) {
+    if (!world) return;
+    const BackgroundCache::Key key{cam_x, cam_y, world->w, world->h, world->format->format, background_image.get(),
+                                   map_renderer_.get()};
+    background_.draw(world, key, [&](SDL_Surface* target) {
+        SDL_BlendMode backdrop_mode = SDL_BLENDMODE_BLEND;
+        if (background_image) SDL_GetSurfaceBlendMode(background_image.get(), &backdrop_mode);
+        // An opaque backdrop replaces every pixel, which clears the surface as well.
+        if (!background_image || backdrop_mode != SDL_BLENDMODE_NONE) SDL_FillRect(target, nullptr, 0);
+        if (background_image) blit(background_image.get(), target, 0, 0);
+        map_renderer_->draw(target, cam_x, cam_y);
+    });
 }
 
 void GameLoop::_draw_debug_overlay(SDL_Surface* screen) { DebugOverlay::draw(screen, *player, now_ms()); }

@@ -23,6 +23,7 @@
 #include "player/player_game.h"
 #include "world/camera.h"
 #include "world/letterbox.h"
+#include "world/background_cache.h"
 #include "world/letterbox_scaler.h"
 #include "world/npc_group.h"
 #include "world/notice.h"
@@ -82,6 +83,9 @@ public:
     FrameOutcome _handle_events(Window& window);
     FrameOutcome _update_all(double dt);
     void _draw_all(Window& window);
+    // The backdrop and the tile layers for the camera at (cam_x, cam_y).
+    void _draw_background(SDL_Surface* world, int cam_x, int cam_y);
+    const BackgroundCache& background_cache() const { return background_; }
     void _draw_debug_overlay(SDL_Surface* screen);
     // One frame: wait for the clock, then messages, events, update and drawing.
     FrameOutcome _run_frame(Window& window);
@@ -139,6 +143,7 @@ private:
     double last_frame_ms_ = 0.0;
     std::pair<int, int> last_camera_offset_{0, 0};
     LetterboxScaler scaler_;
+    BackgroundCache background_;
 };
 
 }  // namespace vd

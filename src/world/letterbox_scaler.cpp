@@ -58,8 +58,12 @@ void LetterboxScaler::present(SDL_Surface* world, SDL_Surface* screen) {
     SDL_SetSurfaceBlendMode(world, SDL_BLENDMODE_BLEND);
 }
 
+bool LetterboxScaler::shows_unchanged(const SDL_Surface* world, const SDL_Surface* screen) {
+    return world && screen && screen->w == world->w && screen->h == world->h && same_colour_layout(world, screen);
+}
+
 bool LetterboxScaler::copy_same_size(SDL_Surface* world, SDL_Surface* screen) const {
-    if (screen->w != world->w || screen->h != world->h || !same_colour_layout(world, screen)) return false;
+    if (!shows_unchanged(world, screen)) return false;
     const auto row_bytes = static_cast<std::size_t>(world->w) * 4;
     for (int y = 0; y < world->h; ++y) std::memcpy(row_of(screen, y), row_of(world, y), row_bytes);
     return true;

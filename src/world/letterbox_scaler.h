@@ -13,6 +13,10 @@ namespace vd {
 class LetterboxScaler {
 public:
     void present(SDL_Surface* world, SDL_Surface* screen);
+    // True when the window has the world's size and keeps its colour in the same bytes, so that
+    // `present` would copy the world unchanged and drawing straight onto the window gives the
+    // same picture.
+    static bool shows_unchanged(const SDL_Surface* world, const SDL_Surface* screen);
 
 private:
     bool copy_same_size(SDL_Surface* world, SDL_Surface* screen) const;

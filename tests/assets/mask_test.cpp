@@ -260,3 +260,62 @@ TEST(Masks, InventoryPictureHasTheBagGridAtItsFixedPositions) {
         }
     }
 }
+
+// The shield box holds nothing and shows its name instead: inside the box, about its middle, and
+// clear of its frame, which stays exactly like the frame of the weapon box of the same size.
+TEST(Masks, InventoryShieldCaptionSitsInTheMiddleOfItsBoxClearOfTheFrame) {
+    const auto picture = load_asset("images/UI/inventory.png");
+    const auto mask = load_asset("images/UI/inventory_mask.png");
+    ASSERT_TRUE(picture && mask);
+    int strays = 0;
+    const auto boxes = key_boxes(mask.get(), GEAR, &strays);
+    const SDL_Rect shield = boxes.at("Shield");
+    const SDL_Rect weapon = boxes.at("Weapon");
+    ASSERT_EQ(shield.w, weapon.w);
+    ASSERT_EQ(shield.h, weapon.h);
+    auto same = [&](int dx, int dy) {
+        const auto a = pixel_at(picture.get(), shield.x + dx, shield.y + dy);
+        const auto b = pixel_at(picture.get(), weapon.x + dx, weapon.y + dy);
+        return a.r == b.r && a.g == b.g && a.b == b.b;
+    };
+    int frame_differences = 0;
+    SDL_Rect caption{shield.w, shield.h, -1, -1};  // x0, y0, x1, y1 of the differing inner pixels
+    for (int dy = -4; dy < shield.h + 4; ++dy) {
+        for (int dx = -4; dx < shield.w + 4; ++dx) {
+            const bool inside = dx >= 0 && dy >= 0 && dx < shield.w && dy < shield.h;
+            if (same(dx, dy)) continue;
+            if (!inside) {
+                ++frame_differences;
+                continue;
+            }
+            caption = {std::min(caption.x, dx), std::min(caption.y, dy), std::max(caption.w, dx),
+                       std::max(caption.h, dy)};
+        }
+    }
+    EXPECT_EQ(frame_differences, 0) << "something is drawn over the shield box's frame";
+    ASSERT_GE(caption.w, 0) << "the shield box shows no caption";
+    EXPECT_GE(caption.x, 4);
+    EXPECT_LE(caption.w, shield.w - 5);
+    EXPECT_NEAR((caption.x + caption.w) / 2.0, shield.w / 2.0, 6.0);
+    EXPECT_NEAR((caption.y + caption.h) / 2.0, shield.h / 2.0, 6.0);
+}
+
+// The three hint lines under the equipment side keep 10 px inside the ends of the divider above them
+// (1580 to 1950), well clear of the window's frame.
+TEST(Masks, InventoryHintLinesStayWithinTheDividerAboveThem) {
+    const auto picture = load_asset("images/UI/inventory.png");
+    ASSERT_TRUE(picture);
+    int left = picture->w, right = -1, lit = 0;
+    for (int y = 775; y < 960; ++y) {
+        for (int x = 1555; x < 1972; ++x) {
+            const auto p = pixel_at(picture.get(), x, y);
+            if ((p.r * 3 + p.g * 6 + p.b) / 10 < 100) continue;  // the dark panel, not text
+            ++lit;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    ASSERT_GT(lit, 500) << "no hint text under the divider";
+    EXPECT_GE(left, 1590);
+    EXPECT_LE(right, 1940);
+}

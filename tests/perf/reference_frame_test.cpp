@@ -143,6 +143,40 @@ TEST_F(ReferenceFrameTest, GameLoopFrameMatchesTheStraightforwardFrame) {
     }
 }
 
+// Frames while the camera stands, moves and comes back: the kept background is used while the
+// camera stands still and never shows after it moved.
+TEST_F(ReferenceFrameTest, FramesOfAMovingCameraMatchTheStraightforwardFrame) {
+    const TmxMap map = TmxMap::load(get_asset_path("maps/reference.tmx"));
+    MapRenderer tiles(map);
+    for (const auto& [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+        Window window(w, h, false, "moving camera");
+        ASSERT_NE(window.surface(), nullptr);
+        scene::Scene s(window, "reference.tmx", scene::CAMERA_X, scene::CAMERA_Y, scene::ENEMIES, scene::OTHER_PLAYERS,
+                       scene::NUMBERS);
+        for (int i = 0; i < 3; ++i) s.frame(window, 1.0 / 60);
+        const int shifts[] = {0, 0, 0, 64, 64, 64, -33, 0, 0, 1};
+        int kept_frames = 0;
+        for (std::size_t i = 0; i < std::size(shifts); ++i) {
+            s.place_player();
+            s.player().x += shifts[i];
+            GameLoop& loop = s.loop();
+            loop._draw_all(window);
+            kept_frames += loop.background_cache().last_was_kept();
+            SDL_Surface* screen = window.surface();
+            SurfacePtr shown(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, screen->format->format));
+            SDL_BlitSurface(screen, nullptr, shown.get(), nullptr);
+            SurfacePtr expected(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, screen->format->format));
+            scene::draw_straightforward(s, expected.get(), [&](SDL_Surface* world, int cam_x, int cam_y) {
+                EXPECT_EQ(cam_x, scene::CAMERA_X + shifts[i]);
+                draw_every_tile(map, tiles, world, cam_x, cam_y);
+            });
+            EXPECT_TRUE(same_picture(expected.get(), shown.get())) << w << "x" << h << ", frame " << i;
+        }
+        // Kept from the second frame at one place on: frames 0-2 (kept before) and 5 copy it.
+        EXPECT_EQ(kept_frames, 4) << w << "x" << h;
+    }
+}
+
 // The window picture against SDL's own scaling into a window filled black, for windows of the
 // world's size, smaller, larger, wider and taller; the world is noise so that a column or row
 // taken one pixel off shows. The window keeps nothing of its last frame.

@@ -1,5 +1,6 @@
 #include "ui_screens.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ namespace {
 
 constexpr int SCREEN_W = 1920;
 constexpr int SCREEN_H = 1080;
+// The inventory's hint lines keep within the divider above them (1580 to 1950), 10 px in from its ends.
+constexpr int HINT_LEFT = 1590;
+constexpr int HINT_RIGHT = 1940;
 
 struct MaskField {
     Box box;
@@ -288,6 +292,21 @@ void character_selection(AssetWriter& out, const FontPaths& fonts) {
     out.png("images/ui/character_selection_mask.png", make_mask(SCREEN_W, SCREEN_H, mask_fields), true);
 }
 
+// The hints under the equipment side stay between HINT_LEFT and HINT_RIGHT, the span of the divider
+// above them: the largest size up to 26 px whose widest line fits, three lines 40 px apart from y 790.
+void draw_hints(Canvas& c, const std::string& font) {
+    const std::vector<std::string> hints{"Drag to move items", "Right click to equip", "Drop outside to discard"};
+    for (int size = 26; size >= 12; --size) {
+        const TextPainter painter(font, size);
+        int widest = 0;
+        for (const std::string& h : hints) widest = std::max(widest, painter.measure(h).first);
+        if (widest > HINT_RIGHT - HINT_LEFT && size > 12) continue;
+        for (std::size_t i = 0; i < hints.size(); ++i)
+            painter.draw(c, hints[i], HINT_LEFT, 790 + static_cast<int>(i) * 40, with_alpha(pal::PARCHMENT, 170));
+        return;
+    }
+}
+
 void inventory(AssetWriter& out, const FontPaths& fonts) {
     const int w = 2000;
     const int h = 1000;
@@ -347,14 +366,16 @@ void inventory(AssetWriter& out, const FontPaths& fonts) {
         mask_fields.push_back({b, g.key});
     }
     draw_diamond(c, 1630, 155, 18);
-    label.draw(c, "Shield", 1862, 380 - 28, with_alpha(pal::PARCHMENT_DARK, 160));
+    // The shield box holds nothing: its name, dim, in the middle of it, like the other boxes' names.
+    const Gear& shield = gear[3];
+    const TextPainter caption(fonts.uncial, 20);
+    caption.draw_centered(c, "Shield", shield.box.x + shield.box.w / 2, shield.box.y + shield.box.h / 2,
+                        with_alpha(pal::PARCHMENT_DARK, 160));
     // Plain area for the title and gold lines at (1600, 600) and below.
     c.fill_rect(1575, 580, 380, 150, pal::OUTLINE);
     c.vertical_gradient(1577, 582, 376, 146, rgb(26, 22, 32), rgb(34, 30, 44));
     draw_divider(c, 1580, 1950, 760);
-    label.draw(c, "Drag to move items", 1590, 790, with_alpha(pal::PARCHMENT, 170));
-    label.draw(c, "Right click to equip", 1590, 830, with_alpha(pal::PARCHMENT, 170));
-    label.draw(c, "Drop outside to discard", 1590, 870, with_alpha(pal::PARCHMENT, 170));
+    draw_hints(c, fonts.uncial);
     out.png("images/ui/inventory.png", c);
     out.png("images/ui/inventory_mask.png", make_mask(w, h, mask_fields), true);
 }
