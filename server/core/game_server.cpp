@@ -24,6 +24,7 @@ struct GameServer::State {
     const ServerOptions& options;
     SessionCallbacks callbacks;  // before io: sessions refer to it until the io context is gone
     asio::io_context io{1};
+    std::unique_ptr<FlushScheduler> flusher;
     asio::thread_pool workers{2};
     std::unique_ptr<Database> db;
     std::unique_ptr<AccountStore> accounts;
@@ -118,6 +119,11 @@ unsigned short GameServer::start() {
         asio::ip::tcp::resolver resolver(s.io);
         endpoint = *resolver.resolve(options_.host, std::to_string(options_.port)).begin();
     }
+    if (options_.flush_interval_ms > 0) {
+        const auto interval = std::chrono::duration<double, std::milli>(options_.flush_interval_ms);
+        s.flusher = std::make_unique<FlushScheduler>(
+            s.io, std::chrono::duration_cast<FlushScheduler::Clock::duration>(interval));
+    }
     s.acceptor = std::make_unique<asio::ip::tcp::acceptor>(s.io);
     s.acceptor->open(endpoint.protocol());
     s.acceptor->set_option(asio::ip::tcp::acceptor::reuse_address(true));
@@ -156,7 +162,8 @@ void GameServer::_accept() {
         if (ec) {
             if (ec == asio::error::operation_aborted || st.stopping) return;
         } else {
-            auto session = std::make_shared<Session>(std::move(socket), st.next_session_id++, st.callbacks);
+            auto session = std::make_shared<Session>(std::move(socket), st.next_session_id++, st.callbacks,
+                                                     st.flusher.get());
             st.sessions[session->id()] = session;
             connections_ = st.sessions.size();
             session->start();
@@ -208,6 +215,7 @@ void GameServer::_shutdown_in_loop() {
     if (s.acceptor) s.acceptor->close(ec);
     if (s.tick_timer) s.tick_timer->cancel();
     if (s.signals) s.signals->cancel(ec);
+    if (s.flusher) s.flusher->cancel();
     // Closing a connection takes its character out of the world and saves it.
     std::vector<SessionPtr> open;
     for (auto& [id, session] : s.sessions) open.push_back(session);

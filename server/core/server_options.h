@@ -17,6 +17,9 @@ struct ServerOptions {
     int tick_rate = 25;                // world ticks per second
     double attack_cooldown = 0.2;      // seconds between two granted attacks of one character
     double respawn_delay = 10.0;       // seconds before a killed enemy comes back
+    // A connection that wrote less than this long ago holds its next lines back until then and
+    // sends them in one write (0: no pacing, only the lines of one handler are joined).
+    double flush_interval_ms = 4.0;
     // Argon2id cost. Tests lower it; 0 takes libsodium's interactive limits.
     unsigned long long hash_ops = 0;
     std::size_t hash_mem = 0;

@@ -1,5 +1,6 @@
 #include "server/net/session.h"
 
+#include <string>
 #include <vector>
 
 namespace vd {
@@ -10,8 +11,9 @@ SharedLine make_line(const Json& message) {
     return text;
 }
 
-Session::Session(asio::ip::tcp::socket socket, std::uint64_t id, const SessionCallbacks& callbacks)
-    : socket_(std::move(socket)), id_(id), callbacks_(callbacks) {}
+Session::Session(asio::ip::tcp::socket socket, std::uint64_t id, const SessionCallbacks& callbacks,
+                 FlushScheduler* flusher)
+    : socket_(std::move(socket)), id_(id), callbacks_(callbacks), flusher_(flusher) {}
 
 void Session::start() {
     asio::error_code ec;
@@ -43,51 +45,67 @@ void Session::_do_read() {
 
 void Session::send(SharedLine line) {
     if (closed_ || !line) return;
-    queued_bytes_ += line->size();
-    queue_.push_back(std::move(line));
-    if (queued_bytes_ > MAX_QUEUED_BYTES) {
+    pending_.append(*line);
+    if (pending_.size() + writing_buf_.size() > MAX_QUEUED_BYTES) {
         close();
         return;
     }
-    if (!writing_) _do_write();
+    _request_flush();
 }
 
-void Session::_do_write() {
-    if (queue_.empty()) {
+void Session::_request_flush() {
+    if (writing_ || flush_requested_ || closed_) return;
+    flush_requested_ = true;
+    auto self = shared_from_this();
+    if (flusher_ && FlushScheduler::Clock::now() - last_write_ < flusher_->interval()) {
+        flusher_->schedule(std::move(self));
+        return;
+    }
+    // Idle connection: write once the current handler is done, with everything it queued.
+    asio::post(socket_.get_executor(), [self = std::move(self)] { self->flush(); });
+}
+
+void Session::flush() {
+    flush_requested_ = false;
+    if (closed_ || writing_) return;
+    if (pending_.empty()) {
         if (closing_) close();
         return;
     }
     writing_ = true;
-    std::vector<asio::const_buffer> buffers;
-    const std::size_t count = std::min<std::size_t>(queue_.size(), 256);
-    buffers.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) buffers.push_back(asio::buffer(*queue_[i]));
-    in_flight_ = count;
+    writing_buf_.swap(pending_);
+    pending_.clear();
+    last_write_ = FlushScheduler::Clock::now();
     auto self = shared_from_this();
-    asio::async_write(socket_, buffers, [self](const asio::error_code& ec, std::size_t) {
+    asio::async_write(socket_, asio::buffer(writing_buf_), [self](const asio::error_code& ec, std::size_t) {
         self->writing_ = false;
+        self->writing_buf_.clear();
+        if (self->writing_buf_.capacity() > KEEP_BUFFER_BYTES) std::string().swap(self->writing_buf_);
         if (self->closed_) {
-            self->queue_.clear();
-            self->queued_bytes_ = 0;
+            self->pending_.clear();
             return;
         }
         if (ec) {
             self->close();
             return;
         }
-        for (std::size_t i = 0; i < self->in_flight_ && !self->queue_.empty(); ++i) {
-            self->queued_bytes_ -= self->queue_.front()->size();
-            self->queue_.pop_front();
+        if (!self->pending_.empty()) {
+            self->_request_flush();
+        } else if (self->closing_) {
+            self->close();
         }
-        self->in_flight_ = 0;
-        self->_do_write();
     });
 }
 
 void Session::close_after_flush() {
     if (closed_) return;
     closing_ = true;
-    if (!writing_) _do_write();
+    if (writing_) return;  // the write's completion closes once nothing is pending
+    if (pending_.empty()) {
+        close();
+        return;
+    }
+    _request_flush();
 }
 
 void Session::close() {
@@ -96,10 +114,7 @@ void Session::close() {
     asio::error_code ec;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ec);
     socket_.close(ec);
-    if (!writing_) {  // an unfinished write still refers to the queued lines
-        queue_.clear();
-        queued_bytes_ = 0;
-    }
+    pending_.clear();  // the buffer of an unfinished write stays until its completion
     if (callbacks_.on_closed) callbacks_.on_closed(shared_from_this());
 }
 

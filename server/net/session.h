@@ -1,14 +1,18 @@
 #pragma once
 // One client connection: reads lines, writes queued lines in order, and carries the login state.
 // Every member runs on the server's event-loop thread.
+//
+// Lines sent while a write is in flight, or while a busy connection waits for its flush interval,
+// are appended to one pending buffer that goes out in a single write: a connection that receives
+// many small lines costs a few system calls, not one per line.
 #include "common/json_util.h"
+#include "server/net/flush_scheduler.h"
 #include "server/net/line_buffer.h"
 
 #include <asio.hpp>
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,8 +37,12 @@ class Session : public std::enable_shared_from_this<Session> {
 public:
     // A peer that lets this much output pile up is dropped.
     static constexpr std::size_t MAX_QUEUED_BYTES = 32u * 1024u * 1024u;
+    // A write buffer grown beyond this by a burst is given back once written.
+    static constexpr std::size_t KEEP_BUFFER_BYTES = 64u * 1024u;
 
-    Session(asio::ip::tcp::socket socket, std::uint64_t id, const SessionCallbacks& callbacks);
+    // Without a scheduler, every flush is only deferred to the end of the current handler.
+    Session(asio::ip::tcp::socket socket, std::uint64_t id, const SessionCallbacks& callbacks,
+            FlushScheduler* flusher = nullptr);
 
     void start();
     void send(SharedLine line);
@@ -43,6 +51,8 @@ public:
     void close_after_flush();
     // Closes at once; queued output is dropped.
     void close();
+    // Writes what is pending now, unless a write is in flight (its completion writes the rest).
+    void flush();
 
     std::uint64_t id() const { return id_; }
     bool is_open() const { return !closed_; }
@@ -55,17 +65,19 @@ public:
 
 private:
     void _do_read();
-    void _do_write();
+    void _request_flush();
 
     asio::ip::tcp::socket socket_;
     std::uint64_t id_;
     const SessionCallbacks& callbacks_;
     std::array<char, 8192> read_buf_{};
     LineBuffer lines_;
-    std::deque<SharedLine> queue_;
-    std::size_t queued_bytes_ = 0;
-    std::size_t in_flight_ = 0;
+    FlushScheduler* flusher_;
+    std::string pending_;   // lines queued since the last write started
+    std::string writing_buf_;  // the bytes of the write in flight
+    FlushScheduler::Clock::time_point last_write_{};
     bool writing_ = false;
+    bool flush_requested_ = false;
     bool closing_ = false;
     bool closed_ = false;
 };

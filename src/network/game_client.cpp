@@ -2,6 +2,7 @@
 
 #include "common/print_line.h"
 #include "core/config.h"
+#include "network/fast_json_reader.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -37,12 +38,12 @@ namespace {
 // Messages older than the longest wait of any request are dropped from the queue when new ones come.
 constexpr auto QUEUE_MAX_AGE = std::chrono::seconds(15);
 
-std::string trim_line(std::string_view line) {
+std::string_view trim_line(std::string_view line) {
     const char* ws = " \t\r\n\f\v";
     auto b = line.find_first_not_of(ws);
     if (b == std::string_view::npos) return {};
     auto e = line.find_last_not_of(ws);
-    return std::string(line.substr(b, e - b + 1));
+    return line.substr(b, e - b + 1);
 }
 
 // Invalid UTF-8 bytes shown as U+FFFD so printed lines stay valid text.
@@ -117,7 +118,8 @@ std::string action_of(const Message& msg) {
 
 GameClient::GameClient() : GameClient(config().SERVER_IP, config().SERVER_PORT) {}
 
-GameClient::GameClient(std::string host, int port) : host_(std::move(host)), port_(port) {}
+GameClient::GameClient(std::string host, int port)
+    : host_(std::move(host)), port_(port), line_reader_(std::make_unique<FastJsonReader>()) {}
 
 GameClient::~GameClient() {
     stopping_ = true;
@@ -199,28 +201,52 @@ void GameClient::LineFramer::feed(const char* data, size_t size,
 }
 
 void GameClient::handle_line(std::string_view raw) {
-    std::string line = trim_line(raw);
+    const std::string_view line = trim_line(raw);
     if (line.empty()) return;
-    Message msg;
-    try {
-        msg = Message::parse(line);
-    } catch (const std::exception& e) {
-        print_line("[!] Failed to parse JSON: " + printable(line) + " - " + e.what());
-        return;
+    std::shared_ptr<Message> msg;
+    {
+        std::lock_guard lock(reader_mutex_);
+        msg = _parse_line(line, *line_reader_);
+    }
+    if (msg) _deliver(std::move(msg), line);
+}
+
+void GameClient::_handle_line(std::string_view raw, FastJsonReader& reader) {
+    const std::string_view line = trim_line(raw);
+    if (line.empty()) return;
+    if (auto msg = _parse_line(line, reader)) _deliver(std::move(msg), line);
+}
+
+std::shared_ptr<Message> GameClient::_parse_line(std::string_view line, FastJsonReader& reader) {
+    auto shared = std::make_shared<Message>();
+    Message& msg = *shared;
+    // Plain messages are read by the quick reader; anything else (and every error) by the full parser.
+    if (!reader.read(line, msg)) {
+        try {
+            msg = Message::parse(std::string(line));
+        } catch (const std::exception& e) {
+            print_line("[!] Failed to parse JSON: " + printable(std::string(line)) + " - " + e.what());
+            return nullptr;
+        }
     }
     if (!msg.is_object()) {
-        print_line("[!] Failed to parse JSON: " + printable(line) + " - not a JSON object");
-        return;
+        print_line("[!] Failed to parse JSON: " + printable(std::string(line)) + " - not a JSON object");
+        return nullptr;
     }
+    return shared;
+}
+
+void GameClient::_deliver(std::shared_ptr<Message> shared, std::string_view line) {
+    const Message& msg = *shared;
     std::shared_ptr<const MessageHandler> handler;
     try {
         {
             std::lock_guard lock(handler_mutex_);
             handler = on_message_;
         }
-        push_message(msg);
+        push_message(shared);
     } catch (const std::exception& e) {
-        print_line("[!] Failed to process server message: " + printable(line) + " - " + e.what());
+        print_line("[!] Failed to process server message: " + printable(std::string(line)) + " - " + e.what());
         return;
     }
     if (!handler || !*handler) return;
@@ -237,8 +263,9 @@ void GameClient::handle_line(std::string_view raw) {
 
 void GameClient::receive_loop(std::shared_ptr<Connection> conn) {
     LineFramer framer;
+    FastJsonReader reader;  // its scratch space serves every line of this connection
     char buf[READ_SIZE];
-    const auto on_line = [this](std::string_view line) { handle_line(line); };
+    const auto on_line = [this, &reader](std::string_view line) { _handle_line(line, reader); };
     const auto on_overflow = [] {
         print_line("[!] Dropped a line from the server longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
     };
@@ -261,7 +288,7 @@ void GameClient::receive_loop(std::shared_ptr<Connection> conn) {
     connection_lost(conn);
 }
 
-void GameClient::push_message(Message msg) {
+void GameClient::push_message(std::shared_ptr<Message> msg) {
     const auto now = Clock::now();
     {
         std::lock_guard lock(queue_mutex_);
@@ -277,9 +304,12 @@ std::optional<Message> GameClient::pop_message(Clock::time_point deadline) {
     if (!queue_cv_.wait_until(lock, deadline, [&] { return !response_queue_.empty() || stopping_.load(); }))
         return std::nullopt;
     if (response_queue_.empty()) return std::nullopt;
-    Message msg = std::move(response_queue_.front().second);
+    std::shared_ptr<Message> msg = std::move(response_queue_.front().second);
     response_queue_.pop_front();
-    return msg;
+    lock.unlock();
+    // The handler may still be reading it on the receive thread: then it is copied.
+    if (msg.use_count() == 1) return std::move(*msg);
+    return *msg;
 }
 
 size_t GameClient::queued_messages() const {

@@ -19,6 +19,7 @@
 
 namespace vd {
 
+class FastJsonReader;
 using Message = Json;
 using MessageHandler = std::function<void(const Message&)>;
 
@@ -78,11 +79,17 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void receive_loop(std::shared_ptr<Connection> conn);
+    void _handle_line(std::string_view line, FastJsonReader& reader);
+    // The message of a trimmed line, or nothing (with a printed line) when it is not a JSON object.
+    std::shared_ptr<Message> _parse_line(std::string_view line, FastJsonReader& reader);
+    // Queues the message, then hands it to the handler.
+    void _deliver(std::shared_ptr<Message> msg, std::string_view line);
     void relogin();
     void connection_lost(const std::shared_ptr<Connection>& conn);
     std::shared_ptr<Connection> current() const;
     std::optional<std::pair<std::string, std::string>> last_login() const;
-    void push_message(Message msg);
+    // The queue and the handler share one parsed message.
+    void push_message(std::shared_ptr<Message> msg);
     std::optional<Message> pop_message(Clock::time_point deadline);
     void start_thread(std::function<void()> body);
 
@@ -108,9 +115,12 @@ private:
     mutable std::mutex handler_mutex_;
     std::shared_ptr<const MessageHandler> on_message_;
 
+    std::mutex reader_mutex_;  // the reader of handle_line (the receive thread keeps its own)
+    std::unique_ptr<FastJsonReader> line_reader_;
+
     mutable std::mutex queue_mutex_;
     std::condition_variable queue_cv_;
-    std::deque<std::pair<Clock::time_point, Message>> response_queue_;
+    std::deque<std::pair<Clock::time_point, std::shared_ptr<Message>>> response_queue_;
 };
 
 }  // namespace vd

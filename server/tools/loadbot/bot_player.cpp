@@ -8,18 +8,42 @@
 
 namespace vd::bench {
 
-void DeliveryClock::on_update(const Json& message) {
-    received_.fetch_add(1, std::memory_order_relaxed);
-    const auto now = BotPlayer::Clock::now();
-    const Json& player = message["player"];
-    auto id = get_integer(player, "id");
-    auto x = get_number(player, "x");
-    auto it = id ? senders_.find(*id) : senders_.end();
-    if (!x || it == senders_.end()) {
-        unmatched_.fetch_add(1, std::memory_order_relaxed);
-        return;
+namespace {
+// The member of an object with that key: a plain scan of the few members of a message.
+const Json* member(const Json& obj, std::string_view key) {
+    if (!obj.is_object()) return nullptr;
+    for (const auto& [k, v] : obj.get_ref<const Json::object_t&>())
+        if (k == key) return &v;
+    return nullptr;
+}
+}  // namespace
+
+void DeliveryClock::on_sent(std::size_t slot, double x) {
+    Ring& ring = rings_[slot];
+    {
+        std::lock_guard lock(ring.mutex);
+        ring.sent[ring.next] = {x, Clock::now()};
+        ring.next = (ring.next + 1) % ring.sent.size();
     }
-    auto sent = it->second->sent_at(*x);
+    sent_.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::optional<DeliveryClock::Clock::time_point> DeliveryClock::_sent_at(std::size_t slot, double x) {
+    Ring& ring = rings_[slot];
+    std::lock_guard lock(ring.mutex);
+    for (const auto& [rx, t] : ring.sent)
+        if (rx == x) return t;
+    return std::nullopt;
+}
+
+void DeliveryClock::on_update(const Json& message) {
+    const auto now = Clock::now();
+    received_.fetch_add(1, std::memory_order_relaxed);
+    const Json* player = member(message, "player");
+    const Json* id = player ? member(*player, "id") : nullptr;
+    const Json* x = player ? member(*player, "x") : nullptr;
+    auto it = (id && id->is_number_integer()) ? slots_.find(id->get<long long>()) : slots_.end();
+    auto sent = (x && x->is_number() && it != slots_.end()) ? _sent_at(it->second, x->get<double>()) : std::nullopt;
     if (!sent) {
         unmatched_.fetch_add(1, std::memory_order_relaxed);
         return;
@@ -96,16 +120,15 @@ bool BotPlayer::enter() {
 
 void BotPlayer::listen() {
     DeliveryClock* clock = &clock_;
-    client_.set_on_message([clock](const Message& m) {
-        if (m.is_object() && m.value("action", "") == "player_update") clock->on_update(m);
+    GameClient* client = &client_;
+    // The handler runs on the connection's receive thread; the bot empties the queue there too,
+    // every few hundred messages, so that messages are freed by the thread that made them.
+    auto count = std::make_shared<std::size_t>(0);
+    client_.set_on_message([clock, client, count](const Message& m) {
+        const Json* action = member(m, "action");
+        if (action && action->is_string() && action->get_ref<const std::string&>() == "player_update") clock->on_update(m);
+        if (++*count % DRAIN_EVERY == 0) client->request(std::nullopt, std::string("__drain__"), 0.0);
     });
-}
-
-std::optional<BotPlayer::Clock::time_point> BotPlayer::sent_at(double x) {
-    std::lock_guard lock(ring_mutex_);
-    for (const auto& [rx, t] : ring_)
-        if (rx == x) return t;
-    return std::nullopt;
 }
 
 void BotPlayer::step(long long n) {
@@ -113,15 +136,9 @@ void BotPlayer::step(long long n) {
     // every reported x unique, so that its arrival can be matched to its sending.
     const double phase = double(n) * 0.15 + index_ * 0.7;
     const double x = std::round((x0_ + 60.0 * std::sin(phase)) * 100.0) / 100.0 + double(n % 100000) * 1e-7;
-    const auto now = Clock::now();
-    {
-        std::lock_guard lock(ring_mutex_);
-        ring_[ring_next_] = {x, now};
-        ring_next_ = (ring_next_ + 1) % ring_.size();
-    }
+    clock_.on_sent(static_cast<std::size_t>(index_), x);
     client_.send_json(Json{{"action", "update_state"},
                            {"data", {{"position", {x, y0_}}, {"direction", std::cos(phase) >= 0 ? "right" : "left"}, {"map_id", 100001}}}});
-    clock_.on_sent();
     if ((n + index_) % 10 == 0 && !enemy_ids_.empty()) {
         const Json& target = enemy_ids_[static_cast<std::size_t>(n / 10 + index_) % enemy_ids_.size()];
         client_.send_json(Json{{"action", "attack"},
@@ -129,7 +146,10 @@ void BotPlayer::step(long long n) {
     }
 }
 
-void BotPlayer::drain() { client_.request(std::nullopt, std::string("__drain__"), 0.0); }
+void BotPlayer::stop() {
+    client_.set_on_message(nullptr);
+    client_.close();
+}
 
 }  // namespace vd::bench
 

@@ -13,15 +13,15 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace vd::bench {
 
-class BotPlayer;
-
 class DeliveryClock {
 public:
+    using Clock = std::chrono::steady_clock;
     struct Summary {
         std::size_t samples = 0;
         double p50_ms = 0;
@@ -34,17 +34,28 @@ public:
     static constexpr double BUCKET_MS = 0.01;
     static constexpr std::size_t BUCKETS = 200000;  // up to 2 seconds
 
-    DeliveryClock() : buckets_(BUCKETS) {}
-    void add_sender(long long char_id, BotPlayer* bot) { senders_[char_id] = bot; }
-    void on_sent() { sent_.fetch_add(1, std::memory_order_relaxed); }
+    explicit DeliveryClock(std::size_t senders = 0) : buckets_(BUCKETS), rings_(senders) {}
+    // Before any update arrives: which sender slot a character's reports are recorded in.
+    void add_sender(long long char_id, std::size_t slot) { slots_[char_id] = slot; }
+    // A report carrying this x leaves the sender of that slot now.
+    void on_sent(std::size_t slot, double x);
     // A "player_update" arrived at some player.
-    void on_update(const Json& record);
+    void on_update(const Json& message);
     void reset();
     Summary summary() const;
 
 private:
-    std::unordered_map<long long, BotPlayer*> senders_;  // filled before any update arrives
+    // The most recent reports of one sender: x (unique per report) and when it was sent.
+    struct Ring {
+        std::mutex mutex;
+        std::array<std::pair<double, Clock::time_point>, 64> sent{};
+        std::size_t next = 0;
+    };
+    std::optional<Clock::time_point> _sent_at(std::size_t slot, double x);
+
+    std::unordered_map<long long, std::size_t> slots_;  // filled before any update arrives
     std::vector<std::atomic<std::uint32_t>> buckets_;
+    std::vector<Ring> rings_;
     std::atomic<std::size_t> sent_{0};
     std::atomic<std::size_t> received_{0};
     std::atomic<std::size_t> unmatched_{0};
@@ -54,6 +65,9 @@ class BotPlayer {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Messages a bot lets pile up in its connection's queue before emptying it (nothing waits on it).
+    static constexpr std::size_t DRAIN_EVERY = 32;
+
     BotPlayer(int index, unsigned short port, DeliveryClock& clock);
     // Signs up, logs in, creates a character and enters the world.
     bool enter();
@@ -61,12 +75,11 @@ public:
     void listen();
     // One report (every call) and an attack (every tenth).
     void step(long long n);
-    // Empties the connection's response queue; nothing waits on it during the run.
-    void drain();
+    // Stops listening and closes the connection.
+    void stop();
 
     long long char_id() const { return char_id_; }
-    // When the report that carried this x was sent.
-    std::optional<Clock::time_point> sent_at(double x);
+    int index() const { return index_; }
 
     // Soak play: from now on every message the bot receives is counted in `tally`. Call before enter().
     void listen_soak(SoakTally& tally);
@@ -96,10 +109,6 @@ private:
     double x_ = 1200;
     double y_ = 895;
     long long map_id_ = 100001;
-
-    std::mutex ring_mutex_;
-    std::array<std::pair<double, Clock::time_point>, 64> ring_{};
-    std::size_t ring_next_ = 0;
 };
 
 }  // namespace vd::bench

@@ -1,8 +1,9 @@
-// valdrenn-loadbot: benchmarks of the game server, run against an in-process server on a free
-// loopback port with a database in a temporary folder.
+// valdrenn-loadbot: benchmarks of the game server on a free loopback port with a database in a
+// temporary folder: in this process (the bots of "play" run in a second process), or for "soak" the
+// valdrenn-server executable.
 //
 //   valdrenn-loadbot play   [--players 200] [--seconds 20]   N players moving at 10 reports a second
-//                                                           and attacking: tick time, delivery delay, CPU
+//                           [--flush-ms 4]                  and attacking: tick time, delivery delay, CPU
 //   valdrenn-loadbot logins [--clients 4] [--seconds 10]    logins per second with real Argon2id
 //   valdrenn-loadbot idle   [--connections 1000]            memory with idle connections
 //   valdrenn-loadbot soak   [--bots 8] [--seconds 40] [--server PATH]
@@ -18,7 +19,9 @@
 #include "server/core/game_server.h"
 
 #include <asio.hpp>
-#include <sys/resource.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +31,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
 #include <map>
 #include <memory>
 #include <random>
@@ -45,27 +51,6 @@ void quiet_sink(std::string_view line, void*) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
-}
-
-double process_cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double rss_mb() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            in >> kb;
-            return kb / 1024.0;
-        }
-        std::string rest;
-        std::getline(in, rest);
-    }
-    return 0;
 }
 
 std::string fixed(double v, int decimals = 2) {
@@ -96,6 +81,7 @@ public:
         o.db_path = (dir_ / "bench.db").string();
         o.maps_dir = args.maps_dir;
         o.save_interval = 30;
+        o.flush_interval_ms = args.get("flush-ms", o.flush_interval_ms);
         if (!real_hashing) {
             o.hash_ops = 1;
             o.hash_mem = 8192;
@@ -118,70 +104,243 @@ private:
     unsigned short port_ = 0;
 };
 
-int run_play(const Args& args) {
-    const int players = static_cast<int>(args.get("players", 200));
-    const double seconds = args.get("seconds", 20);
-    BenchServer bs(args, false);
-    DeliveryClock delivery;
+// CPU time (user + system, all threads) of a process so far, seconds, from /proc/<pid>/stat.
+double process_cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');  // the command name may hold spaces
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double utime = 0;
+    double stime = 0;
+    for (int n = 3; fields >> field; ++n) {  // field 3 is the state
+        if (n == 14) utime = std::atof(field.c_str());
+        if (n == 15) {
+            stime = std::atof(field.c_str());
+            break;
+        }
+    }
+    return (utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+double rss_mb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            in >> kb;
+            return kb / 1024.0;
+        }
+        std::string rest;
+        std::getline(in, rest);
+    }
+    return 0;
+}
+
+std::string load_average() {
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+// A pipe that carries whole text lines between the two processes of the play benchmark.
+class LinePipe {
+public:
+    LinePipe() {
+        int fds[2];
+        if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+        read_fd_ = fds[0];
+        write_fd_ = fds[1];
+    }
+    // One end handed over by the parent process.
+    LinePipe(int read_fd, int write_fd) : read_fd_(read_fd), write_fd_(write_fd) {}
+    int read_fd() const { return read_fd_; }
+    int write_fd() const { return write_fd_; }
+    ~LinePipe() {
+        close_read();
+        close_write();
+    }
+    void close_read() {
+        if (read_fd_ >= 0) ::close(read_fd_);
+        read_fd_ = -1;
+    }
+    void close_write() {
+        if (write_fd_ >= 0) ::close(write_fd_);
+        write_fd_ = -1;
+    }
+    void write_line(const std::string& line) {
+        const std::string text = line + "\n";
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(write_fd_, text.data() + done, text.size() - done);
+            if (n <= 0) return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    // The next line, or nothing when the other side has closed its end.
+    std::optional<std::string> read_line() {
+        for (;;) {
+            const auto nl = buffer_.find('\n');
+            if (nl != std::string::npos) {
+                std::string line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return line;
+            }
+            char chunk[512];
+            const ssize_t n = ::read(read_fd_, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    int read_fd_ = -1;
+    int write_fd_ = -1;
+    std::string buffer_;
+};
+
+// The bots' side of the play benchmark, in its own process: N players enter, then each reports its
+// position 10 times a second (the reports of all players spread evenly over each 100 ms) and attacks
+// once a second. Tells the server's side when the measured window starts and ends, then the delays.
+int run_bots(int players, double seconds, unsigned short port, LinePipe& to_server) {
+    DeliveryClock delivery(static_cast<std::size_t>(players));
     std::vector<std::unique_ptr<BotPlayer>> bots;
     for (int i = 0; i < players; ++i) {
-        auto bot = std::make_unique<BotPlayer>(i, bs.port(), delivery);
+        auto bot = std::make_unique<BotPlayer>(i, port, delivery);
         if (!bot->enter()) {
-            print_line("[bench] play: player " + std::to_string(i) + " could not enter the world");
+            to_server.write_line("failed player " + std::to_string(i) + " could not enter the world");
             return 1;
         }
         bots.push_back(std::move(bot));
     }
-    for (auto& bot : bots) delivery.add_sender(bot->char_id(), bot.get());
+    for (auto& bot : bots) delivery.add_sender(bot->char_id(), static_cast<std::size_t>(bot->index()));
     for (auto& bot : bots) bot->listen();
 
     std::atomic<bool> running{true};
-    std::thread drainer([&] {
-        while (running) {
-            for (auto& bot : bots) bot->drain();
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    });
-    // Every player reports its position 10 times a second and attacks once a second.
     std::thread driver([&] {
+        const auto spacing = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(100)) / players;
         auto next = Clock::now();
-        long long step = 0;
-        while (running) {
-            next += std::chrono::milliseconds(100);
-            for (auto& bot : bots) bot->step(step);
-            ++step;
-            std::this_thread::sleep_until(next);
+        for (long long step = 0; running; ++step) {
+            for (auto& bot : bots) {
+                bot->step(step);
+                next += spacing;
+                std::this_thread::sleep_until(next);
+            }
         }
     });
 
     std::this_thread::sleep_for(std::chrono::seconds(3));  // warm-up
-    bs.server().reset_tick_stats();
     delivery.reset();
-    const double cpu0 = process_cpu_seconds();
-    const double loop0 = bs.server().loop_cpu_seconds();
+    const double cpu0 = process_cpu_seconds(::getpid());
+    to_server.write_line("start");
     const auto t0 = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double loop_cpu = bs.server().loop_cpu_seconds() - loop0;
-    const double cpu = process_cpu_seconds() - cpu0;
-    const auto ticks = bs.server().tick_stats();
+    const double cpu = process_cpu_seconds(::getpid()) - cpu0;
+    to_server.write_line("end");
     const auto d = delivery.summary();
     running = false;
     driver.join();
-    drainer.join();
-
-    print_line("[bench] play players=" + std::to_string(players) + " seconds=" + fixed(wall, 1) +
-               " ticks=" + std::to_string(ticks.ticks) + " tick_ms_median=" + fixed(ticks.median_ms, 3) +
-               " tick_ms_p99=" + fixed(ticks.p99_ms, 3));
-    print_line("[bench] play delivery update_state->player_update: samples=" + std::to_string(d.samples) +
-               " p50_ms=" + fixed(d.p50_ms) + " p99_ms=" + fixed(d.p99_ms) + " max_ms=" + fixed(d.max_ms) +
-               " reports_sent=" + std::to_string(d.sent) + " updates_received=" + std::to_string(d.received) +
-               " unmatched=" + std::to_string(d.unmatched));
-    print_line("[bench] play cpu: server_event_loop=" + fixed(100.0 * loop_cpu / wall, 1) +
-               "% of one core; whole process (server and bots)=" + fixed(100.0 * cpu / wall, 1) +
-               "% of one core; rss_mb=" + fixed(rss_mb(), 1));
+    to_server.write_line("delivery samples=" + std::to_string(d.samples) + " p50_ms=" + fixed(d.p50_ms) +
+                         " p99_ms=" + fixed(d.p99_ms) + " max_ms=" + fixed(d.max_ms) + " reports_sent=" +
+                         std::to_string(d.sent) + " updates_received=" + std::to_string(d.received) +
+                         " updates_expected=" + std::to_string(d.sent * std::size_t(players - 1)) +
+                         " unmatched=" + std::to_string(d.unmatched));
+    to_server.write_line("bots cpu=" + fixed(100.0 * cpu / wall, 1) + "% rss_mb=" + fixed(rss_mb(::getpid()), 1));
+    for (auto& bot : bots) bot->stop();
     bots.clear();
     return 0;
+}
+
+// The bots' process: "valdrenn-loadbot bots --players N --seconds S --port-fd A --report-fd B",
+// started by the play benchmark with the two pipe ends it reads the port from and reports to.
+int run_bots_process(const Args& args) {
+    LinePipe from_server(static_cast<int>(args.get("port-fd", -1)), -1);
+    LinePipe to_server(-1, static_cast<int>(args.get("report-fd", -1)));
+    auto port_line = from_server.read_line();
+    if (!port_line) return 1;
+    return run_bots(std::max(2, static_cast<int>(args.get("players", 200))), args.get("seconds", 20),
+                    static_cast<unsigned short>(std::atoi(port_line->c_str())), to_server);
+}
+
+// Starts this program again as the bots' process. Its 200 receive threads each allocate and free
+// their messages; a larger per-thread cache of freed blocks keeps them out of the shared heap's locks.
+pid_t start_bots_process(int players, double seconds, int port_fd, int report_fd) {
+    std::string tunables = "glibc.malloc.tcache_count=1024";
+    if (const char* old = std::getenv("GLIBC_TUNABLES"); old && *old) tunables = std::string(old) + ":" + tunables;
+    std::vector<std::string> args = {"valdrenn-loadbot", "bots", "--players", std::to_string(players), "--seconds",
+                                     fixed(seconds, 3), "--port-fd", std::to_string(port_fd), "--report-fd",
+                                     std::to_string(report_fd)};
+    std::fflush(stdout);
+    const pid_t pid = ::fork();  // before any thread is started
+    if (pid != 0) return pid;
+    ::setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    std::_Exit(127);
+}
+
+// The play benchmark: the server runs in this process, the bots in a child process, so that the
+// CPU use of each is measured on its own.
+int run_play(const Args& args) {
+    const int players = std::max(2, static_cast<int>(args.get("players", 200)));
+    const double seconds = args.get("seconds", 20);
+    LinePipe to_bots;
+    LinePipe to_server;
+    const pid_t child = start_bots_process(players, seconds, to_bots.read_fd(), to_server.write_fd());
+    if (child < 0) {
+        print_line("[bench] play: fork failed");
+        return 1;
+    }
+    to_bots.close_read();
+    to_server.close_write();
+    int status = 0;
+    {
+        BenchServer bs(args, false);
+        to_bots.write_line(std::to_string(bs.port()));
+        double server_cpu0 = 0;
+        double loop0 = 0;
+        double bots_cpu0 = 0;
+        Clock::time_point t0;
+        std::string result = "play: the bots stopped early";
+        std::vector<std::string> bot_lines;
+        while (auto line = to_server.read_line()) {
+            if (*line == "start") {
+                bs.server().reset_tick_stats();
+                server_cpu0 = process_cpu_seconds(::getpid());
+                bots_cpu0 = process_cpu_seconds(child);
+                loop0 = bs.server().loop_cpu_seconds();
+                t0 = Clock::now();
+            } else if (*line == "end") {
+                const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+                const double server_cpu = process_cpu_seconds(::getpid()) - server_cpu0;
+                const double bots_cpu = process_cpu_seconds(child) - bots_cpu0;
+                const double loop_cpu = bs.server().loop_cpu_seconds() - loop0;
+                const auto ticks = bs.server().tick_stats();
+                print_line("[bench] play players=" + std::to_string(players) + " seconds=" + fixed(wall, 1) +
+                           " ticks=" + std::to_string(ticks.ticks) + " tick_ms_median=" + fixed(ticks.median_ms, 3) +
+                           " tick_ms_p99=" + fixed(ticks.p99_ms, 3) + " load_average=" + load_average());
+                print_line("[bench] play cpu (% of one core): server process=" + fixed(100.0 * server_cpu / wall, 1) +
+                           " (event loop " + fixed(100.0 * loop_cpu / wall, 1) + ") bots process=" +
+                           fixed(100.0 * bots_cpu / wall, 1) + " server rss_mb=" + fixed(rss_mb(::getpid()), 1) +
+                           " bots rss_mb=" + fixed(rss_mb(child), 1));
+                result.clear();
+            } else if (line->rfind("failed ", 0) == 0) {
+                result = "play: " + line->substr(7);
+            } else {
+                bot_lines.push_back(*line);
+            }
+        }
+        for (const auto& l : bot_lines) print_line("[bench] play " + l);
+        if (!result.empty()) print_line("[bench] " + result);
+        ::waitpid(child, &status, 0);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 int run_logins(const Args& args) {
@@ -236,7 +395,7 @@ int run_idle(const Args& args) {
     const int count = static_cast<int>(args.get("connections", 1000));
     BenchServer bs(args, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const double before = rss_mb();
+    const double before = rss_mb(::getpid());
     asio::io_context io;
     std::vector<std::unique_ptr<asio::ip::tcp::socket>> sockets;
     const asio::ip::tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), bs.port());
@@ -253,7 +412,7 @@ int run_idle(const Args& args) {
     for (int i = 0; i < 100 && bs.server().connection_count() < static_cast<size_t>(count); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    const double after = rss_mb();
+    const double after = rss_mb(::getpid());
     // One more client still gets answered at once while the others sit idle.
     GameClient probe("127.0.0.1", bs.port());
     probe.connect();
@@ -308,10 +467,11 @@ int main(int argc, char** argv) {
     vd::set_line_sink(vd::bench::quiet_sink, nullptr);
     const auto args = vd::bench::parse(argc, argv);
     if (args.mode == "play") return vd::bench::run_play(args);
+    if (args.mode == "bots") return vd::bench::run_bots_process(args);
     if (args.mode == "logins") return vd::bench::run_logins(args);
     if (args.mode == "idle") return vd::bench::run_idle(args);
     if (args.mode == "soak") return vd::bench::run_soak(args);
-    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle|soak [--players N] [--seconds S] [--clients C] "
-                   "[--connections N] [--bots N] [--maps DIR] [--server PATH]");
+    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle|soak [--players N] [--seconds S] [--flush-ms MS] "
+                   "[--clients C] [--connections N] [--bots N] [--maps DIR] [--server PATH]");
     return 2;
 }
