@@ -95,14 +95,25 @@ TEST_F(ReferenceFrameTest, ChunkedTileLayersDrawTheSamePictureAsEveryTile) {
     MapRenderer renderer(map);
     const std::pair<int, int> cameras[] = {{960, 200}, {0, 0}, {256, 256}, {255, 257}, {1921, 199},
                                            {-100, -50}, {3840 - 1920, 1280 - 1080}, {3000, 900}, {960, 200}};
-    for (const bool over_backdrop : {true, false}) {
+    enum class Under { backdrop, nothing, window };
+    const auto target = [](Under under) {
+        if (under == Under::nothing) return create_surface(1920, 1080);
+        SurfacePtr backdrop = backdrop_copy();
+        if (under == Under::backdrop) return backdrop;
+        // A window keeps no alpha: the backdrop converted to XRGB.
+        SurfacePtr window(SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGB888));
+        SDL_SetSurfaceBlendMode(backdrop.get(), SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(backdrop.get(), nullptr, window.get(), nullptr);
+        return window;
+    };
+    for (const Under under : {Under::backdrop, Under::nothing, Under::window}) {
         for (const auto& [cx, cy] : cameras) {
-            SurfacePtr expected = over_backdrop ? backdrop_copy() : create_surface(1920, 1080);
-            SurfacePtr actual = over_backdrop ? backdrop_copy() : create_surface(1920, 1080);
+            SurfacePtr expected = target(under);
+            SurfacePtr actual = target(under);
             draw_every_tile(map, renderer, expected.get(), cx, cy);
             renderer.draw(actual.get(), cx, cy);
             EXPECT_TRUE(same_picture(expected.get(), actual.get()))
-                << "camera (" << cx << ", " << cy << ")" << (over_backdrop ? " over the backdrop" : " over nothing");
+                << "camera (" << cx << ", " << cy << ") onto target " << static_cast<int>(under);
         }
     }
 }

@@ -443,7 +443,9 @@ bool BotPlayer::_soak_log_in(const std::atomic<bool>& stop) {
 
 void BotPlayer::soak(const std::atomic<bool>& stop, unsigned seed) {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> stay(3.0, 7.0);
+    // A few seconds in the world between logins: each login costs the server a password hash of
+    // tens of megabytes and milliseconds, and a loaded machine must still answer it within 5 s.
+    std::uniform_real_distribution<double> stay(5.0, 9.0);
     long long n = 0;
     auto next = Clock::now();
     while (!stop.load()) {
