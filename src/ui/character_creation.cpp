@@ -97,7 +97,11 @@ void CharacterCreation::_apply_replies() {
     for (const Json& m : messages) {
         const std::string action = string_or(m, "action", "");
         if (action == "character_created") {
-            if (const Json* c = find_field(m, "character")) created_character_ = *c;
+            // Only a character record can join the account's list: a reply without one is ignored
+            // and the screen goes on waiting.
+            const Json* c = find_field(m, "character");
+            if (c && c->is_object()) created_character_ = *c;
+            else print_line("[!] Character creation reply without a character record");
         } else if (action == "name_valid") {
             const Json* ok = find_field(m, "ok");
             const bool accepted = ok && ((ok->is_boolean() && ok->get<bool>()) ||

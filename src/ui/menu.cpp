@@ -104,6 +104,7 @@ std::optional<std::string> Menu::run() {
     for (;;) {
         draw();
         update_hover(pointer_);
+        if (frame_hook_) frame_hook_("Menu");
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (auto result = handle_event(event)) return result;

@@ -2,6 +2,7 @@
 // The title menu: "Start", "Settings" and "Exit" over a full-window background.
 #include "gfx/font.h"
 #include "gfx/surface.h"
+#include "ui/frame_hook.h"
 
 #include <SDL.h>
 
@@ -21,6 +22,7 @@ public:
     // Shows the menu until an option is chosen; returns "start", "settings" or "exit".
     // Closing the window ends the program at once.
     std::optional<std::string> run();
+    void set_frame_hook(FrameHook hook) { frame_hook_ = std::move(hook); }
 
     // One frame's parts, for tests.
     void draw();
@@ -37,6 +39,7 @@ private:
 
     Window& window_;
     AudioManager& audio_;
+    FrameHook frame_hook_;
     SurfacePtr background_image_;
     SurfacePtr background_;
     Font font_;

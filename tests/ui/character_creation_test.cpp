@@ -157,6 +157,32 @@ TEST_F(CreationScreen, CreatedCharacterEndsTheScreenAndTheOldHandlerComesBack) {
     EXPECT_EQ(passed_on.load(), 2);
 }
 
+// A "character_created" whose "character" is no record (absent, null, a number, a text, an array)
+// is ignored with a line: the screen keeps waiting, and only a record ends it.
+TEST_F(CreationScreen, CreatedReplyWithoutARecordIsIgnored) {
+    start(silent());
+    CharacterCreation screen(window(), *client_);
+    const std::optional<Json> not_records[] = {std::nullopt, Json(nullptr), Json(17), Json("Dara"),
+                                                Json::array({character(42, "Dara")})};
+    int frames = 0;
+    screen.set_frame_hook([&](std::string_view) {
+        if (++frames == 1) {
+            for (const std::optional<Json>& c : not_records) {
+                Json reply{{"action", "character_created"}};
+                if (c) reply["character"] = *c;
+                server_says(reply);
+            }
+        }
+        if (frames == 400) server_says({{"action", "character_created"}, {"character", character(43, "Eira")}});
+        if (frames > 2000) push_quit();
+    });
+    std::optional<Json> created = screen.run();
+    ASSERT_TRUE(created);
+    EXPECT_EQ((*created)["id"], 43);
+    EXPECT_GE(frames, 400);
+    EXPECT_EQ(lines_.count("[!] Character creation reply without a character record"), 5u);
+}
+
 TEST_F(CreationScreen, WithoutHairStylesTheCharacterIsCreatedWithNullHair) {
     std::filesystem::remove_all(base() / "client/assets/images/Characters/Hair");
     start(silent());
