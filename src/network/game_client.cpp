@@ -114,6 +114,13 @@ std::string action_of(const Message& msg) {
     return a ? *a : std::string();
 }
 
+// action_of(msg) == action, without copying the text.
+bool action_is(const Message& msg, const std::string& action) {
+    const Json* a = find_field(msg, "action");
+    if (!a || !a->is_string()) return action.empty();
+    return a->get_ref<const std::string&>() == action;
+}
+
 }  // namespace
 
 GameClient::GameClient() : GameClient(config().SERVER_IP, config().SERVER_PORT) {}
@@ -395,7 +402,7 @@ std::optional<Message> GameClient::request(const std::optional<Json>& data,
     while (!stopping_) {
         auto msg = pop_message(deadline);
         if (!msg) break;
-        if (!expect_action || action_of(*msg) == *expect_action) return msg;
+        if (!expect_action || action_is(*msg, *expect_action)) return msg;
     }
     print_line("[!] Request timed out");
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include "gfx/raster.h"
 #include "ingame/gear_mask.h"
 #include "ui/rect_layout.h"
+#include "ui/login.h"
 #include "ui/region_layout.h"
 
 using vd::test::load_asset;
@@ -318,4 +319,32 @@ TEST(Masks, InventoryHintLinesStayWithinTheDividerAboveThem) {
     ASSERT_GT(lit, 500) << "no hint text under the divider";
     EXPECT_GE(left, 1590);
     EXPECT_LE(right, 1940);
+}
+
+// The login screen draws its window over the title menu's picture. Laid out as the login screen lays
+// it out on a 16:9 screen, the window hides the picture's gold title whole: no part of the lettering
+// shows at its sides or above it.
+TEST(Masks, LoginWindowHidesTheMenuTitleWhole) {
+    const auto background = load_asset("images/ui/menu_bg.png");
+    const auto picture = load_asset("images/ui/login_window.png");
+    const auto mask = load_asset("images/ui/login_window_mask.png");
+    ASSERT_TRUE(background && picture && mask);
+    ASSERT_EQ(background->w, 1920);
+    ASSERT_EQ(background->h, 1080);
+    vd::RectLayout layout({{"username", {0, 0, 255}}}, 0);
+    layout.layout(picture.get(), mask.get(), 1920, 1080, vd::Login::LAYOUT_K);
+    ASSERT_NE(layout.picture(), nullptr);
+    const SDL_Rect window{layout.picture_pos().x, layout.picture_pos().y, layout.picture()->w, layout.picture()->h};
+    auto gold = [](const vd::test::Px& p) { return p.r > 150 && p.g > 100 && p.b < 90 && p.r - p.b > 90; };
+    int title = 0, outside = 0;
+    for (int y = 0; y < 480; ++y) {  // the title's band; the castle's lit windows lie lower
+        for (int x = 0; x < background->w; ++x) {
+            if (!gold(pixel_at(background.get(), x, y))) continue;
+            ++title;
+            if (!vd::RectLayout::contains(window, x, y)) ++outside;
+        }
+    }
+    EXPECT_GT(title, 2000) << "the menu picture has no gold title";
+    EXPECT_EQ(outside, 0) << "gold title pixels outside " << window.x << "," << window.y << " " << window.w << "x"
+                          << window.h;
 }

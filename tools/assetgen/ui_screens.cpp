@@ -20,6 +20,14 @@ constexpr int SCREEN_H = 1080;
 // The inventory's hint lines keep within the divider above them (1580 to 1950), 10 px in from its ends.
 constexpr int HINT_LEFT = 1590;
 constexpr int HINT_RIGHT = 1940;
+// The login window (800 by 900) is shown over the menu picture 0.6 of the screen's height high and
+// centred: at 1920 by 1080 it covers x 672 to 1248 and y 216 to 864.
+constexpr int LOGIN_W = 800;
+constexpr int LOGIN_H = 900;
+constexpr int LOGIN_COVER_H = SCREEN_H * 6 / 10;
+constexpr int LOGIN_COVER_W = LOGIN_W * LOGIN_COVER_H / LOGIN_H;
+constexpr int LOGIN_COVER_LEFT = (SCREEN_W - LOGIN_COVER_W) / 2;
+constexpr int LOGIN_COVER_TOP = (SCREEN_H - LOGIN_COVER_H) / 2;
 
 struct MaskField {
     Box box;
@@ -73,8 +81,16 @@ Canvas scene_background(const SceneStyle& style, double darken) {
 
 void menu_background(AssetWriter& out, const FontPaths& fonts) {
     Canvas c = scene_background(night_scene(), 0.0);
-    const TextPainter title(fonts.title, 190);
+    // The title, its divider and the tagline keep 20 px inside the area the login window covers, so
+    // that on the login screen the window hides them whole rather than leaving the ends of the title
+    // showing at its sides: the largest title size up to 190 px that fits.
+    const int room = LOGIN_COVER_W - 40;
+    int size = 190;
+    while (size > 60 && TextPainter(fonts.title, size).measure("Valdrenn").first > room) size -= 5;
+    const TextPainter title(fonts.title, size);
     const TextPainter tagline(fonts.uncial, 40);
+    const int title_h = title.measure("Valdrenn").second;
+    const int title_cy = LOGIN_COVER_TOP + 20 + title_h / 2;
     // A soft dark band behind the options in the middle of the screen.
     for (int y = 470; y < 760; ++y) {
         const double t = std::sin((y - 470) / 290.0 * M_PI);
@@ -83,9 +99,10 @@ void menu_background(AssetWriter& out, const FontPaths& fonts) {
             c.blend(x, y, with_alpha(pal::INK, static_cast<int>(t * fx * 130)));
         }
     }
-    draw_title(c, title, "Valdrenn", SCREEN_W / 2, 270);
-    draw_divider(c, SCREEN_W / 2 - 300, SCREEN_W / 2 + 300, 385);
-    tagline.draw_centered(c, "the fall of arcana", SCREEN_W / 2, 430, pal::PARCHMENT, with_alpha(pal::INK, 200));
+    draw_title(c, title, "Valdrenn", SCREEN_W / 2, title_cy);
+    draw_divider(c, SCREEN_W / 2 - room / 2, SCREEN_W / 2 + room / 2, title_cy + title_h / 2 + 10);
+    tagline.draw_centered(c, "the fall of arcana", SCREEN_W / 2, title_cy + title_h / 2 + 55, pal::PARCHMENT,
+                          with_alpha(pal::INK, 200));
     out.png("images/ui/menu_bg.png", c, true);
 }
 
@@ -186,8 +203,8 @@ void stats_panel(AssetWriter& out, const FontPaths& fonts) {
 }
 
 void login_window(AssetWriter& out, const FontPaths& fonts) {
-    const int w = 800;
-    const int h = 900;
+    const int w = LOGIN_W;
+    const int h = LOGIN_H;
     Canvas c(w, h);
     draw_panel(c, Box{0, 0, w, h}, 20);
     const TextPainter title(fonts.title, 96);

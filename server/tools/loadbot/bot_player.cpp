@@ -36,16 +36,17 @@ std::optional<DeliveryClock::Clock::time_point> DeliveryClock::_sent_at(std::siz
     return std::nullopt;
 }
 
-void DeliveryClock::on_update(const Json& message) {
+void DeliveryClock::on_update(const Json& message, std::size_t receiver) {
     const auto now = Clock::now();
-    received_.fetch_add(1, std::memory_order_relaxed);
+    Ring& own = rings_[receiver];
+    own.received.fetch_add(1, std::memory_order_relaxed);
     const Json* player = member(message, "player");
     const Json* id = player ? member(*player, "id") : nullptr;
     const Json* x = player ? member(*player, "x") : nullptr;
     auto it = (id && id->is_number_integer()) ? slots_.find(id->get<long long>()) : slots_.end();
     auto sent = (x && x->is_number() && it != slots_.end()) ? _sent_at(it->second, x->get<double>()) : std::nullopt;
     if (!sent) {
-        unmatched_.fetch_add(1, std::memory_order_relaxed);
+        own.unmatched.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     const double ms = std::chrono::duration<double, std::milli>(now - *sent).count();
@@ -56,16 +57,20 @@ void DeliveryClock::on_update(const Json& message) {
 void DeliveryClock::reset() {
     for (auto& b : buckets_) b.store(0);
     sent_ = 0;
-    received_ = 0;
-    unmatched_ = 0;
+    for (auto& ring : rings_) {
+        ring.received = 0;
+        ring.unmatched = 0;
+    }
 }
 
 DeliveryClock::Summary DeliveryClock::summary() const {
     Summary s;
     for (const auto& b : buckets_) s.samples += b.load();
     s.sent = sent_.load();
-    s.received = received_.load();
-    s.unmatched = unmatched_.load();
+    for (const auto& ring : rings_) {
+        s.received += ring.received.load();
+        s.unmatched += ring.unmatched.load();
+    }
     std::size_t seen = 0;
     bool have50 = false;
     bool have99 = false;
@@ -121,12 +126,13 @@ bool BotPlayer::enter() {
 void BotPlayer::listen() {
     DeliveryClock* clock = &clock_;
     GameClient* client = &client_;
+    const auto slot = static_cast<std::size_t>(index_);
     // The handler runs on the connection's receive thread; the bot empties the queue there too,
     // every few hundred messages, so that messages are freed by the thread that made them.
     auto count = std::make_shared<std::size_t>(0);
-    client_.set_on_message([clock, client, count](const Message& m) {
+    client_.set_on_message([clock, client, count, slot](const Message& m) {
         const Json* action = member(m, "action");
-        if (action && action->is_string() && action->get_ref<const std::string&>() == "player_update") clock->on_update(m);
+        if (action && action->is_string() && action->get_ref<const std::string&>() == "player_update") clock->on_update(m, slot);
         if (++*count % DRAIN_EVERY == 0) client->request(std::nullopt, std::string("__drain__"), 0.0);
     });
 }

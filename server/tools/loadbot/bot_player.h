@@ -39,17 +39,20 @@ public:
     void add_sender(long long char_id, std::size_t slot) { slots_[char_id] = slot; }
     // A report carrying this x leaves the sender of that slot now.
     void on_sent(std::size_t slot, double x);
-    // A "player_update" arrived at some player.
-    void on_update(const Json& message);
+    // A "player_update" arrived at the player of slot `receiver` (on its receive thread).
+    void on_update(const Json& message, std::size_t receiver);
     void reset();
     Summary summary() const;
 
 private:
-    // The most recent reports of one sender: x (unique per report) and when it was sent.
-    struct Ring {
+    // The most recent reports of one sender: x (unique per report) and when it was sent; and the
+    // counts of what that player received, kept apart from the other players' (no shared cache line).
+    struct alignas(64) Ring {
         std::mutex mutex;
         std::array<std::pair<double, Clock::time_point>, 64> sent{};
         std::size_t next = 0;
+        std::atomic<std::size_t> received{0};
+        std::atomic<std::size_t> unmatched{0};
     };
     std::optional<Clock::time_point> _sent_at(std::size_t slot, double x);
 
@@ -57,8 +60,6 @@ private:
     std::vector<std::atomic<std::uint32_t>> buckets_;
     std::vector<Ring> rings_;
     std::atomic<std::size_t> sent_{0};
-    std::atomic<std::size_t> received_{0};
-    std::atomic<std::size_t> unmatched_{0};
 };
 
 class BotPlayer {
