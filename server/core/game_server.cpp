@@ -99,12 +99,7 @@ unsigned short GameServer::start() {
     };
     s.callbacks.on_closed = [this](const SessionPtr& session) {
         State& st = *state_;
-        if (session->char_id) st.world->leave(*session->char_id);
-        session->char_id.reset();
-        if (session->account_id) {
-            auto it = st.account_sessions.find(*session->account_id);
-            if (it != st.account_sessions.end() && it->second == session) st.account_sessions.erase(it);
-        }
+        st.router->handle_closed(session);
         st.sessions.erase(session->id());
         connections_ = st.sessions.size();
         players_ = st.world->player_count();

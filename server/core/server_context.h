@@ -16,6 +16,7 @@
 #include <asio.hpp>
 
 #include <chrono>
+#include <functional>
 #include <unordered_map>
 
 namespace vd {
@@ -33,6 +34,11 @@ struct ServerContext {
     const PasswordHasher& hasher;
     // The connection each logged-in account uses: one at a time.
     std::unordered_map<long long, SessionPtr>& account_sessions;
+
+    // The clock the handlers read: steady seconds unless a driver (the fuzz target) sets its own.
+    std::function<double()> clock = &ServerContext::now;
+
+    double clock_now() const { return clock(); }
 
     // Seconds on a clock that never jumps.
     static double now() {

@@ -46,7 +46,7 @@ void AccountHandler::handle_login(const SessionPtr& session, const Json& data) {
         session->send_json(login_failed("Invalid username or password"));
         return;
     }
-    if (ctx_.throttle.blocked(name, ServerContext::now())) {
+    if (ctx_.throttle.blocked(name, ctx_.clock_now())) {
         wipe(*password);
         session->send_json(login_failed("Too many failed attempts; try again in a minute"));
         return;
@@ -66,7 +66,7 @@ void AccountHandler::_finish_login(const SessionPtr& session, const std::string&
                                    std::optional<AccountRow> account, bool password_ok) {
     session->login_pending = false;
     if (!password_ok || !account) {
-        ctx_.throttle.record_failure(username, ServerContext::now());
+        ctx_.throttle.record_failure(username, ctx_.clock_now());
         session->send_json(login_failed("Invalid username or password"));
         return;
     }

@@ -106,7 +106,7 @@ void CharacterHandler::handle_select_character(const SessionPtr& session, const 
         ctx_.world.leave(*session->char_id);
         session->char_id.reset();
     }
-    Json reply = ctx_.world.enter(session, std::move(*row), ServerContext::now());
+    Json reply = ctx_.world.enter(session, std::move(*row), ctx_.clock_now());
     session->char_id = get_integer(reply["player_data"], "id");
     session->send_json(reply);
 }

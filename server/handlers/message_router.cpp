@@ -31,6 +31,15 @@ void MessageRouter::handle_line(const SessionPtr& session, const std::string& li
     }
 }
 
+void MessageRouter::handle_closed(const SessionPtr& session) {
+    if (session->char_id) ctx_.world.leave(*session->char_id);
+    session->char_id.reset();
+    if (session->account_id) {
+        auto it = ctx_.account_sessions.find(*session->account_id);
+        if (it != ctx_.account_sessions.end() && it->second == session) ctx_.account_sessions.erase(it);
+    }
+}
+
 void MessageRouter::_dispatch(const SessionPtr& session, const std::string& action, const Json& data) {
     if (action == "login") return accounts_.handle_login(session, data);
     if (action == "signup") return accounts_.handle_signup(session, data);

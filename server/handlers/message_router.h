@@ -16,6 +16,8 @@ public:
         : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx) {}
 
     void handle_line(const SessionPtr& session, const std::string& line);
+    // A connection has closed: its character leaves the world and its account is free again.
+    void handle_closed(const SessionPtr& session);
 
 private:
     void _dispatch(const SessionPtr& session, const std::string& action, const Json& data);

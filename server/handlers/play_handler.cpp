@@ -29,7 +29,7 @@ void PlayHandler::_inventory_reply(const SessionPtr& session, OnlinePlayer& play
 
 bool PlayHandler::handle(const std::string& action, const SessionPtr& session, OnlinePlayer& player,
                          const Json& data) {
-    const double now = ServerContext::now();
+    const double now = ctx_.clock_now();
     const long long char_id = player.char_id();
     if (action == "update_state") {
         if (auto error = ctx_.world.update_state(player, data, now)) session->send_json(error_message(*error));

@@ -31,8 +31,12 @@ void DeliveryClock::on_sent(std::size_t slot, double x) {
 std::optional<DeliveryClock::Clock::time_point> DeliveryClock::_sent_at(std::size_t slot, double x) {
     Ring& ring = rings_[slot];
     std::lock_guard lock(ring.mutex);
-    for (const auto& [rx, t] : ring.sent)
+    // Newest first: an update usually carries one of the last reports.
+    const std::size_t size = ring.sent.size();
+    for (std::size_t back = 1; back <= size; ++back) {
+        const auto& [rx, t] = ring.sent[(ring.next + size - back) % size];
         if (rx == x) return t;
+    }
     return std::nullopt;
 }
 
