@@ -132,14 +132,14 @@ GameClient::~GameClient() {
     stopping_ = true;
     if (auto conn = current()) conn->shut();
     queue_cv_.notify_all();
-    std::vector<std::thread> threads;
+    std::vector<Worker> threads;
     {
         std::lock_guard lock(conn_mutex_);
         threads.swap(threads_);
         conn_.reset();
     }
-    for (auto& t : threads)
-        if (t.joinable()) t.join();
+    for (auto& w : threads)
+        if (w.thread.joinable()) w.thread.join();
 }
 
 std::shared_ptr<GameClient::Connection> GameClient::current() const {
@@ -150,8 +150,29 @@ std::shared_ptr<GameClient::Connection> GameClient::current() const {
 bool GameClient::connected() const { return current() != nullptr && running_.load(); }
 
 void GameClient::start_thread(std::function<void()> body) {
-    std::lock_guard lock(conn_mutex_);
-    threads_.emplace_back(std::move(body));
+    std::vector<std::thread> over;
+    {
+        std::lock_guard lock(conn_mutex_);
+        // Threads whose work is over (those of lost connections, finished re-logins) are joined here
+        // rather than at the end of the run: an ended thread keeps its stack until it is joined.
+        // A thread never finds itself among them: its flag is set after its work returns.
+        for (auto it = threads_.begin(); it != threads_.end();) {
+            if (it->over->load()) {
+                over.push_back(std::move(it->thread));
+                it = threads_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto flag = std::make_shared<std::atomic<bool>>(false);
+        threads_.push_back({std::thread([body = std::move(body), flag] {
+                                body();
+                                flag->store(true);
+                            }),
+                            flag});
+    }
+    for (std::thread& t : over)
+        if (t.joinable()) t.join();
 }
 
 void GameClient::connect() {

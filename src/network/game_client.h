@@ -101,7 +101,13 @@ private:
     std::mutex send_mutex_;          // one whole line at a time
     std::mutex login_lock_;          // one re-login at a time
     std::shared_ptr<Connection> conn_;
-    std::vector<std::thread> threads_;
+    // The receive and re-login threads; each one's flag is set when its work is over, and the next
+    // thread started joins the ones that are over, so that reconnects do not pile them up.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> over;
+    };
+    std::vector<Worker> threads_;
 
     std::atomic<bool> running_{false};
     std::atomic<bool> logged_in_{false};

@@ -672,7 +672,11 @@ void HostileScreens::run_flow(const std::function<void()>& script) {
     std::thread second([&] {
         script();
         stopping = true;
-        while (!main_done) {
+        for (int tries = 0; !main_done; ++tries) {
+            if (tries == 500) {
+                std::fprintf(stderr, "[watchdog] the screen \"%s\" cannot be left\n", driver.screen().c_str());
+                std::abort();
+            }
             leave(driver.screen());
             driver.wait_frames(2, 2);
         }

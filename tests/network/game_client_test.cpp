@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace vd {
@@ -247,6 +254,71 @@ TEST(GameClientConnection, LinesFromSeveralThreadsNeverInterleave) {
     for (auto& s : senders) s.join();
     ASSERT_TRUE(c.server.wait_for_lines(0, 800, 10s));
     for (const auto& line : c.server.lines(0)) EXPECT_TRUE(Json::accept(line)) << line.substr(0, 80);
+}
+
+// The address space of this process in KiB (VmSize).
+long vm_size_kib() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmSize:") {
+            long kib = 0;
+            in >> kib;
+            return kib;
+        }
+        std::string rest;
+        std::getline(in, rest);
+    }
+    return -1;
+}
+
+// A server that accepts every connection and closes it at once, with no thread per connection.
+struct HangingUpServer {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread acceptor;
+    HangingUpServer() {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd, 16);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+        acceptor = std::thread([this] {
+            while (!stopping) {
+                const int c = ::accept(fd, nullptr, nullptr);
+                if (c >= 0) ::close(c);
+                else if (!stopping) std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+    ~HangingUpServer() {
+        stopping = true;
+        ::shutdown(fd, SHUT_RDWR);
+        ::close(fd);
+        acceptor.join();
+    }
+};
+
+// Every connection has its own receive thread; the threads of lost connections must not pile up
+// for the rest of the run (each would keep its stack): a client that reconnects again and again
+// keeps its address space.
+TEST(GameClientConnection, ThreadsOfLostConnectionsDoNotPileUp) {
+    HangingUpServer server;
+    GameClient client("127.0.0.1", server.port);
+    auto lose_a_connection = [&] {
+        client.connect();
+        for (int i = 0; i < 400 && client.connected(); ++i) std::this_thread::sleep_for(5ms);
+        ASSERT_FALSE(client.connected());
+    };
+    for (int i = 0; i < 10; ++i) lose_a_connection();
+    const long before = vm_size_kib();
+    for (int i = 0; i < 50; ++i) lose_a_connection();
+    const long grown = vm_size_kib() - before;
+    EXPECT_LT(grown, 64 * 1024) << "the address space grew by " << grown << " KiB over 50 reconnects";
 }
 
 }  // namespace

@@ -31,8 +31,12 @@ void DeliveryClock::on_sent(std::size_t slot, double x) {
 std::optional<DeliveryClock::Clock::time_point> DeliveryClock::_sent_at(std::size_t slot, double x) {
     Ring& ring = rings_[slot];
     std::lock_guard lock(ring.mutex);
-    for (const auto& [rx, t] : ring.sent)
+    // Newest first: an update usually carries one of the last reports.
+    const std::size_t size = ring.sent.size();
+    for (std::size_t back = 1; back <= size; ++back) {
+        const auto& [rx, t] = ring.sent[(ring.next + size - back) % size];
         if (rx == x) return t;
+    }
     return std::nullopt;
 }
 
@@ -424,11 +428,18 @@ void BotPlayer::_soak_log_out() {
 
 bool BotPlayer::_soak_log_in(const std::atomic<bool>& stop) {
     SoakTally& tally = *view_->tally;
-    while (tally.hold_logins.load() && !stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (stop.load()) return false;
+    // At most as many logins at once as the server has hashing workers: the bots take turns rather
+    // than all landing on the server when a pause for a memory reading ends.
+    for (;;) {
+        if (stop.load()) return false;
+        int in_flight = tally.logins_in_flight.load();
+        if (!tally.hold_logins.load() && in_flight < SoakTally::MAX_LOGINS_IN_FLIGHT &&
+            tally.logins_in_flight.compare_exchange_weak(in_flight, in_flight + 1))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     // The connection was closed: this send opens a new one, on which the client first logs in again
     // with the remembered name and password, and only then asks to enter the world.
-    tally.logins_in_flight.fetch_add(1);
     auto entered = client_.request(Json{{"action", "select_character"}, {"data", {{"char_id", char_id_}}}},
                                    std::string("enter_game_ok"), 10);
     tally.logins_in_flight.fetch_sub(1);

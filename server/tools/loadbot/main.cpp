@@ -3,7 +3,8 @@
 // valdrenn-server executable.
 //
 //   valdrenn-loadbot play   [--players 200] [--seconds 20]   N players moving at 10 reports a second
-//                           [--flush-ms 4]                  and attacking: tick time, delivery delay, CPU
+//                           [--flush-ms 4] [--burst 1]      and attacking: tick time, delivery delay, CPU
+//                                                           (--burst: all reports at once, not spread)
 //   valdrenn-loadbot logins [--clients 4] [--seconds 10]    logins per second with real Argon2id
 //   valdrenn-loadbot idle   [--connections 1000]            memory with idle connections
 //   valdrenn-loadbot soak   [--bots 8] [--seconds 40] [--server PATH]
@@ -205,7 +206,7 @@ private:
 // The bots' side of the play benchmark, in its own process: N players enter, then each reports its
 // position 10 times a second (the reports of all players spread evenly over each 100 ms) and attacks
 // once a second. Tells the server's side when the measured window starts and ends, then the delays.
-int run_bots(int players, double seconds, unsigned short port, LinePipe& to_server) {
+int run_bots(int players, double seconds, bool burst, unsigned short port, LinePipe& to_server) {
     DeliveryClock delivery(static_cast<std::size_t>(players));
     std::vector<std::unique_ptr<BotPlayer>> bots;
     for (int i = 0; i < players; ++i) {
@@ -221,14 +222,20 @@ int run_bots(int players, double seconds, unsigned short port, LinePipe& to_serv
 
     std::atomic<bool> running{true};
     std::thread driver([&] {
-        const auto spacing = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(100)) / players;
+        // Spread: one player's report every 100 ms / N. Burst: all N reports at the start of each 100 ms.
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(100));
+        const auto spacing = burst ? Clock::duration::zero() : period / players;
         auto next = Clock::now();
         for (long long step = 0; running; ++step) {
             for (auto& bot : bots) {
                 bot->step(step);
+                if (burst) continue;
                 next += spacing;
                 std::this_thread::sleep_until(next);
             }
+            if (!burst) continue;
+            next += period;
+            std::this_thread::sleep_until(next);
         }
     });
 
@@ -262,18 +269,18 @@ int run_bots_process(const Args& args) {
     LinePipe to_server(-1, static_cast<int>(args.get("report-fd", -1)));
     auto port_line = from_server.read_line();
     if (!port_line) return 1;
-    return run_bots(std::max(2, static_cast<int>(args.get("players", 200))), args.get("seconds", 20),
+    return run_bots(std::max(2, static_cast<int>(args.get("players", 200))), args.get("seconds", 20), args.get("burst", 0) != 0,
                     static_cast<unsigned short>(std::atoi(port_line->c_str())), to_server);
 }
 
 // Starts this program again as the bots' process. Its 200 receive threads each allocate and free
 // their messages; a larger per-thread cache of freed blocks keeps them out of the shared heap's locks.
-pid_t start_bots_process(int players, double seconds, int port_fd, int report_fd) {
+pid_t start_bots_process(int players, double seconds, bool burst, int port_fd, int report_fd) {
     std::string tunables = "glibc.malloc.tcache_count=1024";
     if (const char* old = std::getenv("GLIBC_TUNABLES"); old && *old) tunables = std::string(old) + ":" + tunables;
     std::vector<std::string> args = {"valdrenn-loadbot", "bots", "--players", std::to_string(players), "--seconds",
                                      fixed(seconds, 3), "--port-fd", std::to_string(port_fd), "--report-fd",
-                                     std::to_string(report_fd)};
+                                     std::to_string(report_fd), "--burst", burst ? "1" : "0"};
     std::fflush(stdout);
     const pid_t pid = ::fork();  // before any thread is started
     if (pid != 0) return pid;
@@ -292,7 +299,7 @@ int run_play(const Args& args) {
     const double seconds = args.get("seconds", 20);
     LinePipe to_bots;
     LinePipe to_server;
-    const pid_t child = start_bots_process(players, seconds, to_bots.read_fd(), to_server.write_fd());
+    const pid_t child = start_bots_process(players, seconds, args.get("burst", 0) != 0, to_bots.read_fd(), to_server.write_fd());
     if (child < 0) {
         print_line("[bench] play: fork failed");
         return 1;
@@ -471,7 +478,7 @@ int main(int argc, char** argv) {
     if (args.mode == "logins") return vd::bench::run_logins(args);
     if (args.mode == "idle") return vd::bench::run_idle(args);
     if (args.mode == "soak") return vd::bench::run_soak(args);
-    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle|soak [--players N] [--seconds S] [--flush-ms MS] "
+    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle|soak [--players N] [--seconds S] [--flush-ms MS] [--burst 1] "
                    "[--clients C] [--connections N] [--bots N] [--maps DIR] [--server PATH]");
     return 2;
 }

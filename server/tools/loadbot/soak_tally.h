@@ -35,6 +35,7 @@ struct SoakTally {
     // of megabytes for a moment, which says nothing about the memory of play.
     std::atomic<bool> hold_logins{false};
     std::atomic<int> logins_in_flight{0};
+    static constexpr int MAX_LOGINS_IN_FLIGHT = 2;  // the server hashes passwords on two workers
 
     // An error reply no request explains, a request without its answer, a login that failed.
     void problem(const std::string& what);
