@@ -2,7 +2,6 @@
 
 #include "common/print_line.h"
 #include "core/config.h"
-#include "network/fast_json_reader.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -126,7 +125,7 @@ bool action_is(const Message& msg, const std::string& action) {
 GameClient::GameClient() : GameClient(config().SERVER_IP, config().SERVER_PORT) {}
 
 GameClient::GameClient(std::string host, int port)
-    : host_(std::move(host)), port_(port), line_reader_(std::make_unique<FastJsonReader>()) {}
+    : host_(std::move(host)), port_(port) {}
 
 GameClient::~GameClient() {
     stopping_ = true;
@@ -231,31 +230,17 @@ void GameClient::LineFramer::feed(const char* data, size_t size,
 void GameClient::handle_line(std::string_view raw) {
     const std::string_view line = trim_line(raw);
     if (line.empty()) return;
-    std::shared_ptr<Message> msg;
-    {
-        std::lock_guard lock(reader_mutex_);
-        msg = _parse_line(line, *line_reader_);
-    }
-    if (msg) _deliver(std::move(msg), line);
+    if (auto msg = _parse_line(line)) _deliver(std::move(msg), line);
 }
 
-void GameClient::_handle_line(std::string_view raw, FastJsonReader& reader) {
-    const std::string_view line = trim_line(raw);
-    if (line.empty()) return;
-    if (auto msg = _parse_line(line, reader)) _deliver(std::move(msg), line);
-}
-
-std::shared_ptr<Message> GameClient::_parse_line(std::string_view line, FastJsonReader& reader) {
+std::shared_ptr<Message> GameClient::_parse_line(std::string_view line) {
     auto shared = std::make_shared<Message>();
     Message& msg = *shared;
-    // Plain messages are read by the quick reader; anything else (and every error) by the full parser.
-    if (!reader.read(line, msg)) {
-        try {
-            msg = Message::parse(std::string(line));
-        } catch (const std::exception& e) {
-            print_line("[!] Failed to parse JSON: " + printable(std::string(line)) + " - " + e.what());
-            return nullptr;
-        }
+    try {
+        msg = Message::parse(line);
+    } catch (const std::exception& e) {
+        print_line("[!] Failed to parse JSON: " + printable(std::string(line)) + " - " + e.what());
+        return nullptr;
     }
     if (!msg.is_object()) {
         print_line("[!] Failed to parse JSON: " + printable(std::string(line)) + " - not a JSON object");
@@ -291,9 +276,8 @@ void GameClient::_deliver(std::shared_ptr<Message> shared, std::string_view line
 
 void GameClient::receive_loop(std::shared_ptr<Connection> conn) {
     LineFramer framer;
-    FastJsonReader reader;  // its scratch space serves every line of this connection
     char buf[READ_SIZE];
-    const auto on_line = [this, &reader](std::string_view line) { _handle_line(line, reader); };
+    const auto on_line = [this](std::string_view line) { handle_line(line); };
     const auto on_overflow = [] {
         print_line("[!] Dropped a line from the server longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
     };

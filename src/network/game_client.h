@@ -19,7 +19,6 @@
 
 namespace vd {
 
-class FastJsonReader;
 using Message = Json;
 using MessageHandler = std::function<void(const Message&)>;
 
@@ -79,9 +78,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void receive_loop(std::shared_ptr<Connection> conn);
-    void _handle_line(std::string_view line, FastJsonReader& reader);
     // The message of a trimmed line, or nothing (with a printed line) when it is not a JSON object.
-    std::shared_ptr<Message> _parse_line(std::string_view line, FastJsonReader& reader);
+    std::shared_ptr<Message> _parse_line(std::string_view line);
     // Queues the message, then hands it to the handler.
     void _deliver(std::shared_ptr<Message> msg, std::string_view line);
     void relogin();
@@ -120,9 +118,6 @@ private:
 
     mutable std::mutex handler_mutex_;
     std::shared_ptr<const MessageHandler> on_message_;
-
-    std::mutex reader_mutex_;  // the reader of handle_line (the receive thread keeps its own)
-    std::unique_ptr<FastJsonReader> line_reader_;
 
     mutable std::mutex queue_mutex_;
     std::condition_variable queue_cv_;
