@@ -152,6 +152,9 @@ void GameClient::start_thread(std::function<void()> body) {
     std::vector<std::thread> over;
     {
         std::lock_guard lock(conn_mutex_);
+        // Once the destructor has taken the threads to join, no new one starts (a re-login thread
+        // that reconnects while the client is being destroyed would outlive it).
+        if (stopping_) return;
         // Threads whose work is over (those of lost connections, finished re-logins) are joined here
         // rather than at the end of the run: an ended thread keeps its stack until it is joined.
         // A thread never finds itself among them: its flag is set after its work returns.
@@ -182,6 +185,9 @@ void GameClient::connect() {
     std::shared_ptr<Connection> previous;
     {
         std::lock_guard lock(conn_mutex_);
+        // Checked again under the lock the destructor takes to shut the current connection: either
+        // it sees this connection and shuts it, or this connection is never installed.
+        if (stopping_) throw std::runtime_error("client is shutting down");
         previous = std::exchange(conn_, conn);
     }
     if (previous) previous->shut();
@@ -233,9 +239,9 @@ void GameClient::handle_line(std::string_view raw) {
     if (auto msg = _parse_line(line)) _deliver(std::move(msg), line);
 }
 
-std::shared_ptr<Message> GameClient::_parse_line(std::string_view line) {
-    auto shared = std::make_shared<Message>();
-    Message& msg = *shared;
+std::shared_ptr<GameClient::Delivered> GameClient::_parse_line(std::string_view line) {
+    auto shared = std::make_shared<Delivered>();
+    Message& msg = shared->msg;
     try {
         msg = Message::parse(line);
     } catch (const std::exception& e) {
@@ -249,8 +255,13 @@ std::shared_ptr<Message> GameClient::_parse_line(std::string_view line) {
     return shared;
 }
 
-void GameClient::_deliver(std::shared_ptr<Message> shared, std::string_view line) {
-    const Message& msg = *shared;
+void GameClient::_deliver(std::shared_ptr<Delivered> shared, std::string_view line) {
+    const Message& msg = shared->msg;
+    // Whichever way this ends, the receive thread no longer reads the message afterwards.
+    struct MarkHandled {
+        Delivered& delivered;
+        ~MarkHandled() { delivered.handled.store(true, std::memory_order_release); }
+    } mark_handled{*shared};
     std::shared_ptr<const MessageHandler> handler;
     try {
         {
@@ -300,7 +311,7 @@ void GameClient::receive_loop(std::shared_ptr<Connection> conn) {
     connection_lost(conn);
 }
 
-void GameClient::push_message(std::shared_ptr<Message> msg) {
+void GameClient::push_message(std::shared_ptr<Delivered> msg) {
     const auto now = Clock::now();
     {
         std::lock_guard lock(queue_mutex_);
@@ -316,12 +327,13 @@ std::optional<Message> GameClient::pop_message(Clock::time_point deadline) {
     if (!queue_cv_.wait_until(lock, deadline, [&] { return !response_queue_.empty() || stopping_.load(); }))
         return std::nullopt;
     if (response_queue_.empty()) return std::nullopt;
-    std::shared_ptr<Message> msg = std::move(response_queue_.front().second);
+    std::shared_ptr<Delivered> delivered = std::move(response_queue_.front().second);
     response_queue_.pop_front();
     lock.unlock();
-    // The handler may still be reading it on the receive thread: then it is copied.
-    if (msg.use_count() == 1) return std::move(*msg);
-    return *msg;
+    // The handler may still be reading it on the receive thread: then it is copied. (The count of
+    // holders would not do: reading it does not order the handler's reads before the move.)
+    if (delivered->handled.load(std::memory_order_acquire)) return std::move(delivered->msg);
+    return delivered->msg;
 }
 
 size_t GameClient::queued_messages() const {

@@ -77,17 +77,24 @@ private:
     struct Connection;
     using Clock = std::chrono::steady_clock;
 
+    // A parsed message, shared by the queue and the handler. The receive thread sets `handled` once
+    // the handler is done with it; a request that takes it from the queue before then copies it.
+    struct Delivered {
+        Message msg;
+        std::atomic<bool> handled{false};
+    };
+
     void receive_loop(std::shared_ptr<Connection> conn);
     // The message of a trimmed line, or nothing (with a printed line) when it is not a JSON object.
-    std::shared_ptr<Message> _parse_line(std::string_view line);
+    std::shared_ptr<Delivered> _parse_line(std::string_view line);
     // Queues the message, then hands it to the handler.
-    void _deliver(std::shared_ptr<Message> msg, std::string_view line);
+    void _deliver(std::shared_ptr<Delivered> delivered, std::string_view line);
     void relogin();
     void connection_lost(const std::shared_ptr<Connection>& conn);
     std::shared_ptr<Connection> current() const;
     std::optional<std::pair<std::string, std::string>> last_login() const;
     // The queue and the handler share one parsed message.
-    void push_message(std::shared_ptr<Message> msg);
+    void push_message(std::shared_ptr<Delivered> msg);
     std::optional<Message> pop_message(Clock::time_point deadline);
     void start_thread(std::function<void()> body);
 
@@ -121,7 +128,7 @@ private:
 
     mutable std::mutex queue_mutex_;
     std::condition_variable queue_cv_;
-    std::deque<std::pair<Clock::time_point, std::shared_ptr<Message>>> response_queue_;
+    std::deque<std::pair<Clock::time_point, std::shared_ptr<Delivered>>> response_queue_;
 };
 
 }  // namespace vd

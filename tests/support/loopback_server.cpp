@@ -145,24 +145,24 @@ LineCapture::~LineCapture() { set_line_sink(nullptr, nullptr); }
 
 void LineCapture::sink(std::string_view line, void* self) {
     auto* capture = static_cast<LineCapture*>(self);
-    std::lock_guard lock(capture->mutex_);
+    std::lock_guard lock(*capture->mutex_);
     capture->lines_.emplace_back(line);
 }
 
 std::vector<std::string> LineCapture::lines() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(*mutex_);
     return lines_;
 }
 
 size_t LineCapture::count(const std::string& text) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(*mutex_);
     size_t n = 0;
     for (const auto& l : lines_) n += l == text;
     return n;
 }
 
 size_t LineCapture::count_prefix(const std::string& prefix) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(*mutex_);
     size_t n = 0;
     for (const auto& l : lines_) n += l.rfind(prefix, 0) == 0;
     return n;

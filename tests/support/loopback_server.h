@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,7 +71,10 @@ public:
 
 private:
     static void sink(std::string_view line, void* self);
-    mutable std::mutex mutex_;
+    // On the heap: libstdc++'s std::mutex ends without telling the thread sanitizer, which would take
+    // a later mutex at the same stack address (a client's, taken before printing) for this one (taken
+    // while printing) and report a lock-order cycle that does not exist.
+    std::unique_ptr<std::mutex> mutex_ = std::make_unique<std::mutex>();
     std::vector<std::string> lines_;
 };
 
