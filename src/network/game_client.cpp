@@ -36,6 +36,21 @@ namespace {
 
 // Messages older than the longest wait of any request are dropped from the queue when new ones come.
 constexpr auto QUEUE_MAX_AGE = std::chrono::seconds(15);
+// While no request waits, only this many of the newest messages are kept: during play nothing takes
+// them, and a crowded map would otherwise hold fifteen seconds of every player's moves.
+constexpr size_t QUEUE_IDLE_LIMIT = 64;
+
+// Counts a request as waiting from before its send to the end of its wait.
+class WaitingRequest {
+public:
+    explicit WaitingRequest(std::atomic<int>& count) : count_(count) { ++count_; }
+    ~WaitingRequest() { --count_; }
+    WaitingRequest(const WaitingRequest&) = delete;
+    WaitingRequest& operator=(const WaitingRequest&) = delete;
+
+private:
+    std::atomic<int>& count_;
+};
 
 std::string_view trim_line(std::string_view line) {
     const char* ws = " \t\r\n\f\v";
@@ -317,6 +332,8 @@ void GameClient::push_message(std::shared_ptr<Delivered> msg) {
         std::lock_guard lock(queue_mutex_);
         while (!response_queue_.empty() && now - response_queue_.front().first > QUEUE_MAX_AGE)
             response_queue_.pop_front();
+        if (waiting_requests_.load() == 0)
+            while (response_queue_.size() >= QUEUE_IDLE_LIMIT) response_queue_.pop_front();
         response_queue_.emplace_back(now, std::move(msg));
     }
     queue_cv_.notify_all();
@@ -392,6 +409,7 @@ void GameClient::send(const std::string& message) {
 
 std::optional<Message> GameClient::request(const std::optional<Json>& data,
                                            const std::optional<std::string>& expect_action, double timeout) {
+    WaitingRequest waiting(waiting_requests_);
     if (data) send_json(*data);
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(std::max(timeout, 0.0)));
@@ -415,6 +433,7 @@ std::optional<Message> GameClient::login(const std::string& username, const std:
         last_login_ = std::make_pair(username, password);
     }
     print_line("[DEBUG] Sending login request for " + username);
+    WaitingRequest waiting(waiting_requests_);  // its reply may come before the wait below starts
     Json msg = {{"action", "login"}, {"data", {{"username", username}, {"password", password}}}};
     send_json(msg);
     auto reply = request(std::nullopt, "character_list", 5.0);

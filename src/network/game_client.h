@@ -129,6 +129,9 @@ private:
     mutable std::mutex queue_mutex_;
     std::condition_variable queue_cv_;
     std::deque<std::pair<Clock::time_point, std::shared_ptr<Delivered>>> response_queue_;
+    // Requests between their send and the end of their wait. While there are none, nobody can be
+    // owed a reply, and the queue keeps only its newest messages.
+    std::atomic<int> waiting_requests_{0};
 };
 
 }  // namespace vd

@@ -159,6 +159,35 @@ TEST(GameClientRequest, AReplyAlreadyQueuedIsReturnedAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
 }
 
+std::string numbered_lines(const std::string& action, int from, int count) {
+    std::string text;
+    for (int i = from; i < from + count; ++i) text += "{\"action\":\"" + action + "\",\"n\":" + std::to_string(i) + "}\n";
+    return text;
+}
+
+TEST(GameClientRequest, WhileNoRequestWaitsOnlyTheNewestMessagesAreKept) {
+    Connected c;
+    c.server.send_raw(0, numbered_lines("enemy_update", 0, 1000));
+    ASSERT_TRUE(c.received.wait_for(1000)) << "every message still reaches the handler";
+    EXPECT_EQ(c.client.queued_messages(), 64u);
+    auto oldest = c.client.request(std::nullopt, std::nullopt, 1.0);
+    ASSERT_TRUE(oldest);
+    EXPECT_EQ((*oldest)["n"], 1000 - 64);
+}
+
+TEST(GameClientRequest, AReplyFollowedByAFloodIsNotLostWhileItsRequestWaits) {
+    // The reply comes first, then far more messages than an idle queue keeps, in one write; both the
+    // request's own reply and the login's (whose wait starts after its send) must survive them.
+    Connected c([](LoopbackServer& s, int conn, const std::string& line) {
+        const std::string reply = line.find("\"login\"") != std::string::npos ? "character_list" : "delete_character_ok";
+        s.send_raw(conn, "{\"action\":\"" + reply + "\"}\n" + numbered_lines("enemy_update", 0, 5000));
+    });
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_TRUE(c.client.login("tester", "pw")) << "round " << round;
+        EXPECT_TRUE(c.client.request(Json{{"action", "delete_character"}}, "delete_character_ok", 5.0)) << "round " << round;
+    }
+}
+
 TEST(GameClientConnection, ConnectWhileConnectedOpensNothingNew) {
     Connected c;
     c.client.connect();

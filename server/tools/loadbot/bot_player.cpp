@@ -8,94 +8,6 @@
 
 namespace vd::bench {
 
-namespace {
-// The member of an object with that key: a plain scan of the few members of a message.
-const Json* member(const Json& obj, std::string_view key) {
-    if (!obj.is_object()) return nullptr;
-    for (const auto& [k, v] : obj.get_ref<const Json::object_t&>())
-        if (k == key) return &v;
-    return nullptr;
-}
-}  // namespace
-
-void DeliveryClock::on_sent(std::size_t slot, double x) {
-    Ring& ring = rings_[slot];
-    {
-        std::lock_guard lock(ring.mutex);
-        ring.sent[ring.next] = {x, Clock::now()};
-        ring.next = (ring.next + 1) % ring.sent.size();
-    }
-    sent_.fetch_add(1, std::memory_order_relaxed);
-}
-
-std::optional<DeliveryClock::Clock::time_point> DeliveryClock::_sent_at(std::size_t slot, double x) {
-    Ring& ring = rings_[slot];
-    std::lock_guard lock(ring.mutex);
-    // Newest first: an update usually carries one of the last reports.
-    const std::size_t size = ring.sent.size();
-    for (std::size_t back = 1; back <= size; ++back) {
-        const auto& [rx, t] = ring.sent[(ring.next + size - back) % size];
-        if (rx == x) return t;
-    }
-    return std::nullopt;
-}
-
-void DeliveryClock::on_update(const Json& message, std::size_t receiver) {
-    const auto now = Clock::now();
-    Ring& own = rings_[receiver];
-    own.received.fetch_add(1, std::memory_order_relaxed);
-    const Json* player = member(message, "player");
-    const Json* id = player ? member(*player, "id") : nullptr;
-    const Json* x = player ? member(*player, "x") : nullptr;
-    auto it = (id && id->is_number_integer()) ? slots_.find(id->get<long long>()) : slots_.end();
-    auto sent = (x && x->is_number() && it != slots_.end()) ? _sent_at(it->second, x->get<double>()) : std::nullopt;
-    if (!sent) {
-        own.unmatched.fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
-    const double ms = std::chrono::duration<double, std::milli>(now - *sent).count();
-    const auto bucket = std::min<std::size_t>(BUCKETS - 1, static_cast<std::size_t>(std::max(0.0, ms) / BUCKET_MS));
-    buckets_[bucket].fetch_add(1, std::memory_order_relaxed);
-}
-
-void DeliveryClock::reset() {
-    for (auto& b : buckets_) b.store(0);
-    sent_ = 0;
-    for (auto& ring : rings_) {
-        ring.received = 0;
-        ring.unmatched = 0;
-    }
-}
-
-DeliveryClock::Summary DeliveryClock::summary() const {
-    Summary s;
-    for (const auto& b : buckets_) s.samples += b.load();
-    s.sent = sent_.load();
-    for (const auto& ring : rings_) {
-        s.received += ring.received.load();
-        s.unmatched += ring.unmatched.load();
-    }
-    std::size_t seen = 0;
-    bool have50 = false;
-    bool have99 = false;
-    for (std::size_t i = 0; i < buckets_.size(); ++i) {
-        const auto n = buckets_[i].load();
-        if (!n) continue;
-        seen += n;
-        const double ms = (double(i) + 1) * BUCKET_MS;
-        if (!have50 && seen * 2 >= s.samples) {
-            s.p50_ms = ms;
-            have50 = true;
-        }
-        if (!have99 && seen * 100 >= s.samples * 99) {
-            s.p99_ms = ms;
-            have99 = true;
-        }
-        s.max_ms = ms;
-    }
-    return s;
-}
-
 BotPlayer::BotPlayer(int index, unsigned short port, DeliveryClock& clock)
     : index_(index), client_("127.0.0.1", port), clock_(clock) {}
 
@@ -129,15 +41,12 @@ bool BotPlayer::enter() {
 
 void BotPlayer::listen() {
     DeliveryClock* clock = &clock_;
-    GameClient* client = &client_;
     const auto slot = static_cast<std::size_t>(index_);
-    // The handler runs on the connection's receive thread; the bot empties the queue there too,
-    // every few hundred messages, so that messages are freed by the thread that made them.
-    auto count = std::make_shared<std::size_t>(0);
-    client_.set_on_message([clock, client, count, slot](const Message& m) {
-        const Json* action = member(m, "action");
+    // The handler runs on the connection's receive thread. Nothing waits on the connection's queue:
+    // it keeps only its newest messages while no request waits.
+    client_.set_on_message([clock, slot](const Message& m) {
+        const Json* action = find_field(m, "action");
         if (action && action->is_string() && action->get_ref<const std::string&>() == "player_update") clock->on_update(m, slot);
-        if (++*count % DRAIN_EVERY == 0) client->request(std::nullopt, std::string("__drain__"), 0.0);
     });
 }
 
