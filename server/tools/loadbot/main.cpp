@@ -4,7 +4,8 @@
 //
 //   valdrenn-loadbot play   [--players 200] [--seconds 20]   N players moving at 10 reports a second
 //                           [--flush-ms 4] [--burst 1]      and attacking: tick time, delivery delay, CPU
-//                                                           (--burst: all reports at once, not spread)
+//                           [--bots-nice 10]                (--burst: all reports at once, not spread;
+//                                                           --bots-nice: the bots' scheduling priority)
 //   valdrenn-loadbot logins [--clients 4] [--seconds 10]    logins per second with real Argon2id
 //   valdrenn-loadbot idle   [--connections 1000]            memory with idle connections
 //   valdrenn-loadbot soak   [--bots 8] [--seconds 40] [--server PATH]
@@ -20,6 +21,7 @@
 #include "server/core/game_server.h"
 
 #include <asio.hpp>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,7 +277,11 @@ int run_bots_process(const Args& args) {
 
 // Starts this program again as the bots' process. Its 200 receive threads each allocate and free
 // their messages; a larger per-thread cache of freed blocks keeps them out of the shared heap's locks.
-pid_t start_bots_process(int players, double seconds, bool burst, int port_fd, int report_fd) {
+// The bots run at a lower priority (nice) than the server: the load generator shares the server's
+// cores here, and its hundreds of runnable receive threads must not keep the server's one event-loop
+// thread waiting for a core, which a server on its own machine never does. Every delay the bots
+// themselves add (parsing each message on its player's receive thread) still counts.
+pid_t start_bots_process(int players, double seconds, bool burst, int nice, int port_fd, int report_fd) {
     std::string tunables = "glibc.malloc.tcache_count=1024";
     if (const char* old = std::getenv("GLIBC_TUNABLES"); old && *old) tunables = std::string(old) + ":" + tunables;
     std::vector<std::string> args = {"valdrenn-loadbot", "bots", "--players", std::to_string(players), "--seconds",
@@ -285,6 +291,7 @@ pid_t start_bots_process(int players, double seconds, bool burst, int port_fd, i
     const pid_t pid = ::fork();  // before any thread is started
     if (pid != 0) return pid;
     ::setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
+    if (nice != 0) ::setpriority(PRIO_PROCESS, 0, nice);  // before any thread: threads inherit it
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -299,7 +306,8 @@ int run_play(const Args& args) {
     const double seconds = args.get("seconds", 20);
     LinePipe to_bots;
     LinePipe to_server;
-    const pid_t child = start_bots_process(players, seconds, args.get("burst", 0) != 0, to_bots.read_fd(), to_server.write_fd());
+    const int nice = static_cast<int>(args.get("bots-nice", 10));
+    const pid_t child = start_bots_process(players, seconds, args.get("burst", 0) != 0, nice, to_bots.read_fd(), to_server.write_fd());
     if (child < 0) {
         print_line("[bench] play: fork failed");
         return 1;
@@ -331,7 +339,8 @@ int run_play(const Args& args) {
                 const auto ticks = bs.server().tick_stats();
                 print_line("[bench] play players=" + std::to_string(players) + " seconds=" + fixed(wall, 1) +
                            " ticks=" + std::to_string(ticks.ticks) + " tick_ms_median=" + fixed(ticks.median_ms, 3) +
-                           " tick_ms_p99=" + fixed(ticks.p99_ms, 3) + " load_average=" + load_average());
+                           " tick_ms_p99=" + fixed(ticks.p99_ms, 3) + " bots_nice=" + std::to_string(nice) +
+                           " load_average=" + load_average());
                 print_line("[bench] play cpu (% of one core): server process=" + fixed(100.0 * server_cpu / wall, 1) +
                            " (event loop " + fixed(100.0 * loop_cpu / wall, 1) + ") bots process=" +
                            fixed(100.0 * bots_cpu / wall, 1) + " server rss_mb=" + fixed(rss_mb(::getpid()), 1) +
@@ -478,7 +487,7 @@ int main(int argc, char** argv) {
     if (args.mode == "logins") return vd::bench::run_logins(args);
     if (args.mode == "idle") return vd::bench::run_idle(args);
     if (args.mode == "soak") return vd::bench::run_soak(args);
-    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle|soak [--players N] [--seconds S] [--flush-ms MS] [--burst 1] "
+    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle|soak [--players N] [--seconds S] [--flush-ms MS] [--burst 1] [--bots-nice N] "
                    "[--clients C] [--connections N] [--bots N] [--maps DIR] [--server PATH]");
     return 2;
 }
