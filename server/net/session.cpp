@@ -58,7 +58,7 @@ void Session::_request_flush() {
     flush_requested_ = true;
     auto self = shared_from_this();
     if (flusher_ && FlushScheduler::Clock::now() - last_write_ < flusher_->interval()) {
-        flusher_->schedule(std::move(self));
+        flusher_->schedule(std::move(self), last_write_);
         return;
     }
     // Idle connection: write once the current handler is done, with everything it queued.

@@ -4,6 +4,7 @@
 #include "server/core/server_options.h"
 #include "server/db/database.h"
 #include "server/db/inventory_store.h"
+#include "server/net/flush_scheduler.h"
 #include "server/net/line_buffer.h"
 #include "server/world/inventory.h"
 #include "server/world/map_geometry.h"
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
 
 namespace vd {
 namespace {
@@ -40,6 +42,35 @@ TEST(LineBuffer, ALineBeyondTheCapOverflowsWhetherFinishedOrNot) {
     EXPECT_TRUE(growing.feed(std::string(10, 'x'), lines));
     EXPECT_FALSE(growing.feed(std::string(10, 'x'), lines));  // no line feed yet, already too long
     EXPECT_FALSE(growing.feed("\n{}\n", lines));                // stays refused
+}
+
+TEST(FlushScheduler, BusyConnectionsWriteOncePerIntervalOnPhasesSpreadOverIt) {
+    using namespace std::chrono_literals;
+    asio::io_context io;
+    const auto interval = std::chrono::duration_cast<FlushScheduler::Clock::duration>(4ms);
+    FlushScheduler flusher(io, interval);
+    const auto start = FlushScheduler::Clock::now() + 1s;
+    // Every key gets a phase of its own among the four; a busy connection (one that writes at each
+    // due time) keeps its phase and writes exactly one interval apart.
+    std::set<FlushScheduler::Clock::duration::rep> phases;
+    for (std::uint64_t key = 0; key < 8; ++key) {
+        auto last = start;
+        auto due = flusher.due_time(key, last, last);
+        EXPECT_GE(due - last, interval / 2) << key;
+        EXPECT_LE(due - last, interval + interval / 2) << key;
+        phases.insert(((due - start) % interval).count());
+        for (int n = 0; n < 5; ++n) {
+            const auto next = flusher.due_time(key, due, due + 50us);  // the write happened just after its time
+            EXPECT_EQ(next - due, interval) << key;
+            due = next;
+        }
+    }
+    EXPECT_EQ(phases.size(), FlushScheduler::PHASES);
+    // A connection that has been quiet for long writes at its next phase point, within one interval.
+    const auto later = start + 10s;
+    const auto due = flusher.due_time(3, start, later);
+    EXPECT_GE(due, later);
+    EXPECT_LT(due - later, interval);
 }
 
 TEST(LoginThrottle, FiveFailuresWithinAMinuteLockTheNameForAMinute) {
