@@ -2,7 +2,7 @@
 // Paces the writes of busy connections: a connection that wrote less than one interval ago waits
 // for the end of the interval, so that every line queued meanwhile goes out in one write. One timer
 // serves every waiting connection. Runs on the event-loop thread.
-#include <asio.hpp>
+#include "server/net/asio_config.h"
 
 #include <chrono>
 #include <memory>
