@@ -8,12 +8,11 @@
 #include "server/db/character_store.h"
 #include "server/db/database.h"
 #include "server/db/inventory_store.h"
+#include "server/net/asio_config.h"
 #include "server/net/session.h"
 #include "server/world/inventory.h"
 #include "server/world/item_catalogue.h"
 #include "server/world/world.h"
-
-#include <asio.hpp>
 
 #include <chrono>
 #include <functional>

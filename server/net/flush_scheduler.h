@@ -4,7 +4,7 @@
 // its own phase: the connections are spread over PHASES evenly spaced phases of the interval, so
 // that a broadcast does not make every connection write (and every client wake) at the same moment.
 // One timer serves every waiting connection. Runs on the event-loop thread.
-#include <asio.hpp>
+#include "server/net/asio_config.h"
 
 #include <chrono>
 #include <cstdint>

@@ -6,10 +6,9 @@
 // are appended to one pending buffer that goes out in a single write: a connection that receives
 // many small lines costs a few system calls, not one per line.
 #include "common/json_util.h"
+#include "server/net/asio_config.h"
 #include "server/net/flush_scheduler.h"
 #include "server/net/line_buffer.h"
-
-#include <asio.hpp>
 
 #include <array>
 #include <cstdint>
