@@ -184,13 +184,13 @@ std::optional<std::string> World::update_state(OnlinePlayer& p, const Json& data
     p.last_report_time = now;
     p.dirty = true;
 
+    // Only what a client reads from an update: the id and position, and the name for a client that
+    // has not seen this player yet. Every other player on the map parses each of these lines.
     Json rec = Json::object();
     rec["id"] = p.char_id();
     rec["name"] = p.row.name;
     rec["x"] = x;
     rec["y"] = y;
-    rec["direction"] = p.row.direction;
-    rec["map_id"] = p.map_id();
     _broadcast(m, make_line(Json{{"action", "player_update"}, {"player", std::move(rec)}}), p.char_id());
     return std::nullopt;
 }

@@ -36,9 +36,6 @@ namespace {
 
 // Messages older than the longest wait of any request are dropped from the queue when new ones come.
 constexpr auto QUEUE_MAX_AGE = std::chrono::seconds(15);
-// While no request waits, only this many of the newest messages are kept: during play nothing takes
-// them, and a crowded map would otherwise hold fifteen seconds of every player's moves.
-constexpr size_t QUEUE_IDLE_LIMIT = 64;
 
 // Counts a request as waiting from before its send to the end of its wait.
 class WaitingRequest {

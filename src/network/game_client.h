@@ -27,6 +27,11 @@ public:
     // A received line longer than this is dropped (with one printed line); the connection stays.
     static constexpr size_t MAX_LINE_BYTES = 1 << 20;
     static constexpr size_t READ_SIZE = 4096;
+    // While no request waits, the response queue keeps only this many of the newest messages. During
+    // play nothing takes from it, and on a crowded map a longer queue would hold thousands of parsed
+    // messages, each freed long after its cache lines went cold (a reply is never dropped: a request
+    // counts as waiting from before its send).
+    static constexpr size_t QUEUE_IDLE_LIMIT = 8;
 
     GameClient();  // host and port from the configuration
     GameClient(std::string host, int port);

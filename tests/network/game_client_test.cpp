@@ -169,10 +169,10 @@ TEST(GameClientRequest, WhileNoRequestWaitsOnlyTheNewestMessagesAreKept) {
     Connected c;
     c.server.send_raw(0, numbered_lines("enemy_update", 0, 1000));
     ASSERT_TRUE(c.received.wait_for(1000)) << "every message still reaches the handler";
-    EXPECT_EQ(c.client.queued_messages(), 64u);
+    EXPECT_EQ(c.client.queued_messages(), GameClient::QUEUE_IDLE_LIMIT);
     auto oldest = c.client.request(std::nullopt, std::nullopt, 1.0);
     ASSERT_TRUE(oldest);
-    EXPECT_EQ((*oldest)["n"], 1000 - 64);
+    EXPECT_EQ((*oldest)["n"], 1000 - int(GameClient::QUEUE_IDLE_LIMIT));
 }
 
 TEST(GameClientRequest, AReplyFollowedByAFloodIsNotLostWhileItsRequestWaits) {

@@ -347,6 +347,8 @@ TEST_F(WorldProtocol, TwoPlayersSeeEachOtherSpawnMoveAndLeave) {
     EXPECT_EQ((*update)["player"]["id"], b_id);
     EXPECT_DOUBLE_EQ((*update)["player"]["x"].get<double>(), 1230.5);
     EXPECT_DOUBLE_EQ((*update)["player"]["y"].get<double>(), 895);
+    // A client that missed the spawn builds the player from the update alone.
+    EXPECT_EQ((*update)["player"]["name"], "Walkertwo");
 
     // A report faster than the character can run is clamped; one that is not numbers is refused.
     std::this_thread::sleep_for(std::chrono::milliseconds(40));  // reports closer than 20 ms are dropped
