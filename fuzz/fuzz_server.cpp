@@ -16,6 +16,7 @@
 #include "server/core/server_context.h"
 #include "server/core/server_paths.h"
 #include "server/handlers/message_router.h"
+#include "support/tmx_text.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -50,37 +51,14 @@ void check_printed_line(std::string_view line, void*) {
 // A 60 by 40 map of 32-pixel tiles: a floor on row 32, a platform on row 26 with a slime on it,
 // and the players' start.
 std::string map_text() {
-    std::string ground;
-    for (int r = 0; r < 40; ++r) {
-        for (int c = 0; c < 60; ++c) {
-            const bool solid = r == 32 || (r == 26 && c >= 20 && c < 30);
-            ground += solid ? "1" : "0";
-            if (r != 39 || c != 59) ground += ",";
-        }
-        ground += "\n";
-    }
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<map version="1.10" orientation="orthogonal" renderorder="right-down" width="60" height="40" tilewidth="32" tileheight="32" infinite="0">
- <tileset firstgid="1" name="tiles" tilewidth="32" tileheight="32" tilecount="2" columns="2">
-  <image source="tiles.png" width="64" height="32"/>
- </tileset>
- <layer id="1" name="ground" width="60" height="40">
-  <properties>
-   <property name="collision" type="bool" value="true"/>
-  </properties>
-  <data encoding="csv">
-)" + ground + R"(</data>
- </layer>
- <objectgroup id="2" name="objects">
-  <object id="1" name="enemy_spawn" x="760" y="780" width="32" height="32">
+    return vd::test::one_layer_map([](int r, int c) { return r == 32 || (r == 26 && c >= 20 && c < 30); },
+                                   R"(  <object id="1" name="enemy_spawn" x="760" y="780" width="32" height="32">
    <properties>
     <property name="enemy" value="slime"/>
    </properties>
   </object>
   <object id="2" name="player_spawn" x="1200" y="895"/>
- </objectgroup>
-</map>
-)";
+)");
 }
 
 bool trace() {

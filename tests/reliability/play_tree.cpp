@@ -5,6 +5,7 @@
 #include "gfx/raster.h"
 #include "gfx/surface.h"
 #include "player/player.h"
+#include "support/tmx_text.h"
 
 #include <SDL_image.h>
 #include <unistd.h>
@@ -28,34 +29,11 @@ void ensure_media() {
 
 namespace {
 
-constexpr int MAP_W = 60, MAP_H = 40, FLOOR_ROW = 32;
+constexpr int FLOOR_ROW = 32;
 
 std::string map_text() {
-    std::string ground;
-    for (int r = 0; r < MAP_H; ++r) {
-        for (int c = 0; c < MAP_W; ++c) {
-            ground += r == FLOOR_ROW ? "1" : "0";
-            if (r != MAP_H - 1 || c != MAP_W - 1) ground += ",";
-        }
-        ground += "\n";
-    }
-    return R"(<?xml version="1.0" encoding="UTF-8"?>
-<map version="1.10" orientation="orthogonal" renderorder="right-down" width="60" height="40" tilewidth="32" tileheight="32" infinite="0">
- <tileset firstgid="1" name="tiles" tilewidth="32" tileheight="32" tilecount="2" columns="2">
-  <image source="tiles.png" width="64" height="32"/>
- </tileset>
- <layer id="1" name="ground" width="60" height="40">
-  <properties>
-   <property name="collision" type="bool" value="true"/>
-  </properties>
-  <data encoding="csv">
-)" + ground + R"(</data>
- </layer>
- <objectgroup id="2" name="objects">
-  <object id="1" name="portal" x="100" y="900" width="64" height="64"/>
- </objectgroup>
-</map>
-)";
+    return one_layer_map([](int row, int) { return row == FLOOR_ROW; },
+                         "  <object id=\"1\" name=\"portal\" x=\"100\" y=\"900\" width=\"64\" height=\"64\"/>\n");
 }
 
 void save_png(const SurfacePtr& surface, const fs::path& path) {

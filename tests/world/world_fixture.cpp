@@ -13,6 +13,7 @@
 #include "gfx/media.h"
 #include "gfx/raster.h"
 #include "player/player.h"
+#include "support/tmx_text.h"
 
 namespace fs = std::filesystem;
 
@@ -81,25 +82,10 @@ std::string map_text() {
     text += csv_layer(w, h, {{2, 1, 4u}});
     text += R"(</data>
  </layer>
- <layer id="2" name="ground" width="80" height="40">
-  <properties>
-   <property name="collision" type="bool" value="true"/>
-  </properties>
-  <data encoding="csv">
 )";
-    text += csv_layer(w, h, ground);
-    text += R"(</data>
- </layer>
- <layer id="3" name="ghost" width="80" height="40" visible="0">
-  <properties>
-   <property name="collision" type="bool" value="true"/>
-  </properties>
-  <data encoding="csv">
-)";
-    text += csv_layer(w, h, ghost);
-    text += R"(</data>
- </layer>
- <objectgroup id="4" name="objects">
+    text += collision_layer(2, "ground", w, h, csv_layer(w, h, ground));
+    text += collision_layer(3, "ghost", w, h, csv_layer(w, h, ghost), false);
+    text += R"( <objectgroup id="4" name="objects">
   <object id="1" name="portal" x="100" y="200" width="64" height="64"/>
   <object id="2" name="Portal" x="500" y="300">
    <properties>
