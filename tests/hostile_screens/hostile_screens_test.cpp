@@ -480,8 +480,10 @@ std::string ask_creation(HostileScreens& t, const std::string& kind) {
 std::string ask_selection(HostileScreens& t, const std::string& kind) {
     t.click("select.slot0");
     if (kind == "delete_character_ok") {
+        // The question is drawn once, maybe before the wait could start: count from before the click.
+        const long before = t.driver.frames();
         t.click("select.delete_btn");
-        if (!t.driver.wait_screen("CharacterSelection.confirm")) return "delete_character";
+        if (!t.driver.wait_screen_since(before, "CharacterSelection.confirm")) return "delete_character";
         ScreenDriver::key(SDLK_y);
         return "delete_character";
     }

@@ -72,8 +72,11 @@ bool ScreenDriver::wait_frames(long n, double seconds) {
 }
 
 bool ScreenDriver::wait_screen(const std::string& screen, double seconds) {
+    return wait_screen_since(frames(), screen, seconds);
+}
+
+bool ScreenDriver::wait_screen_since(long after, const std::string& screen, double seconds) {
     std::unique_lock lock(mutex_);
-    const long after = frames_;
     return cv_.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return frames_ > after && screen_ == screen; });
 }
 

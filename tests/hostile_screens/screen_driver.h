@@ -37,6 +37,9 @@ public:
     bool wait_frames(long n, double seconds = 20);
     // Waits until a frame of `screen` is drawn; false after `seconds`.
     bool wait_screen(const std::string& screen, double seconds = 20);
+    // The same, counting frames drawn since frame number `after` (from frames()): for a screen that
+    // draws once and may do so before the wait starts, such as a question waiting for a key.
+    bool wait_screen_since(long after, const std::string& screen, double seconds = 20);
     // Runs `fn` on the main thread at the next frame and waits until it has run.
     bool on_main(const std::function<void()>& fn, double seconds = 20);
 
