@@ -78,6 +78,9 @@ void LoopbackServer::read_loop(int index, int fd) {
             buffer.erase(0, nl + 1);
             {
                 std::lock_guard lock(mutex_);
+                // The destructor takes the clients away before it joins their readers; a line still
+                // buffered then has nobody to go to.
+                if (static_cast<size_t>(index) >= clients_.size()) return;
                 clients_[static_cast<size_t>(index)]->lines.push_back(line);
                 all_lines_.push_back(line);
                 cv_.notify_all();
