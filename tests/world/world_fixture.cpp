@@ -53,15 +53,7 @@ namespace {
 std::string csv_layer(int width, int height, const std::vector<std::tuple<int, int, unsigned>>& cells) {
     std::vector<unsigned> grid(static_cast<std::size_t>(width * height), 0);
     for (const auto& [col, row, raw] : cells) grid[static_cast<std::size_t>(row * width + col)] = raw;
-    std::string out;
-    for (int r = 0; r < height; ++r) {
-        for (int c = 0; c < width; ++c) {
-            out += std::to_string(grid[static_cast<std::size_t>(r * width + c)]);
-            if (r != height - 1 || c != width - 1) out += ",";
-        }
-        out += "\n";
-    }
-    return out;
+    return csv_tiles(width, height, [&](int r, int c) { return grid[static_cast<std::size_t>(r * width + c)]; });
 }
 
 std::string map_text() {
