@@ -502,7 +502,13 @@ void GameLoop::_draw_background(SDL_Surface* world, int cam_x, int cam_y) {
     background_.draw(world, key, [&](SDL_Surface* target) {
         SDL_BlendMode backdrop_mode = SDL_BLENDMODE_BLEND;
         if (background_image) SDL_GetSurfaceBlendMode(background_image.get(), &backdrop_mode);
-        // An opaque backdrop replaces every pixel, which clears the surface as well.
+        // An opaque backdrop of the world's size is what lies under the tiles: it is written with
+        // them, each pixel once.
+        if (background_image && backdrop_mode == SDL_BLENDMODE_NONE && background_image->w == target->w &&
+            background_image->h == target->h) {
+            map_renderer_->draw(target, cam_x, cam_y, background_image.get());
+            return;
+        }
         if (!background_image || backdrop_mode != SDL_BLENDMODE_NONE) SDL_FillRect(target, nullptr, 0);
         if (background_image) blit(background_image.get(), target, 0, 0);
         map_renderer_->draw(target, cam_x, cam_y);

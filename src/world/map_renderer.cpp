@@ -122,11 +122,20 @@ const SDL_Surface* MapRenderer::tile_image(std::uint32_t raw) const {
     return found == tiles_.end() ? nullptr : found->second.get();
 }
 
-void MapRenderer::draw(SDL_Surface* target, int cam_x, int cam_y) const {
-    // The chunks are blended the way the tiles would be onto a surface of their own format.
-    if (chunks_ && target && target->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(target)) {
-        chunks_->draw(target, cam_x, cam_y);
+void MapRenderer::draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under) const {
+    if (!target) return;
+    const bool under_fits = !under || (under->w == target->w && under->h == target->h &&
+                                       under->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(under));
+    if (chunks_ && under_fits && TileChunks::can_draw_onto(target)) {
+        chunks_->draw(target, cam_x, cam_y, under);
         return;
+    }
+    if (under) {
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        SDL_GetSurfaceBlendMode(const_cast<SDL_Surface*>(under), &mode);
+        SDL_SetSurfaceBlendMode(const_cast<SDL_Surface*>(under), SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(const_cast<SDL_Surface*>(under), nullptr, target, nullptr);
+        SDL_SetSurfaceBlendMode(const_cast<SDL_Surface*>(under), mode);
     }
     draw_tiles(target, cam_x, cam_y);
 }

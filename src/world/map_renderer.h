@@ -24,7 +24,9 @@ public:
     // Draws the visible tile layers in file order, cell (c, r) at (c * tilewidth - cam_x,
     // r * tileheight - cam_y); cells outside the target are skipped. Grid-sized tiles are drawn
     // from pre-composed chunks (the same picture), composed the first time they come into view.
-    void draw(SDL_Surface* target, int cam_x, int cam_y) const;
+    // With `under` (an opaque ARGB8888 picture of the target's size, such as the backdrop), the
+    // target is first given `under`'s pixels: in one pass with the opaque tiles where it can.
+    void draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under = nullptr) const;
     // The same picture, drawn tile by tile.
     void draw_tiles(SDL_Surface* target, int cam_x, int cam_y) const;
 

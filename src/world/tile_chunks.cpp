@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vd {
 
 namespace {
@@ -121,30 +125,18 @@ void TileChunks::compose(Chunk& chunk, int chunk_col, int chunk_row) const {
             }
         }
     }
-    // Runs of opaque pixels in pass 0 are copied row by row; the blend only sees the rest.
-    std::vector<Run> runs;
-    SDL_Surface* base = passes[0].get();
+    // Pass 0's opaque pixels go to an image of their own, written with what lies under the map;
+    // the blend only sees the rest.
+    chunk.opaque = create_surface(w, h);
     for (int y = 0; y < h; ++y) {
-        Uint32* row = pixel_row(base, y);
-        for (int x = 0; x < w;) {
-            if ((row[x] >> 24) != 0xFFu) {
-                ++x;
-                continue;
+        Uint32* from = pixel_row(passes[0].get(), y);
+        Uint32* to = pixel_row(chunk.opaque.get(), y);
+        for (int x = 0; x < w; ++x)
+            if ((from[x] >> 24) == 0xFFu) {
+                to[x] = from[x];
+                from[x] = 0;
             }
-            const int start = x;
-            while (x < w && (row[x] >> 24) == 0xFFu) ++x;
-            runs.push_back({y, start, x - start});
-        }
     }
-    std::vector<Uint32> run_pixels;
-    for (const Run& run : runs) {
-        Uint32* row = pixel_row(base, run.y);
-        run_pixels.insert(run_pixels.end(), row + run.x, row + run.x + run.length);
-        for (int x = run.x; x < run.x + run.length; ++x) row[x] = 0;
-    }
-    // Pass 0 keeps the run pixels in a compact image of its own.
-    chunk.opaque_runs = std::move(runs);
-    chunk.run_pixels = std::move(run_pixels);
     // Only the cells of a pass that hold something are blended.
     for (SurfacePtr& pass : passes) {
         std::vector<SDL_Rect> cells_with_pixels;
@@ -162,55 +154,151 @@ void TileChunks::compose(Chunk& chunk, int chunk_col, int chunk_row) const {
                 if (any) cells_with_pixels.push_back(SDL_Rect{c * tile_w_, r * tile_h_, tile_w_, tile_h_});
             }
         if (cells_with_pixels.empty()) continue;
+        for (int y = 0; y < h; ++y) {
+            const Uint32* row = pixel_row(pass.get(), y);
+            for (int x = 0; x < w; ++x) {
+                const auto alpha = static_cast<Uint8>(row[x] >> 24);
+                if (alpha == 0) continue;
+                chunk.partials.push_back({static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), row[x]});
+                if (std::find(chunk.alphas.begin(), chunk.alphas.end(), alpha) == chunk.alphas.end())
+                    chunk.alphas.push_back(alpha);
+            }
+        }
         chunk.passes.push_back(std::move(pass));
         chunk.pass_cells.push_back(std::move(cells_with_pixels));
     }
 }
 
-void TileChunks::copy_runs(const Chunk& chunk, SDL_Surface* target, int left, int top) {
-    const Uint32* source = chunk.run_pixels.data();
-    for (const Run& run : chunk.opaque_runs) {
-        const Uint32* pixels = source;
-        source += run.length;
-        const int y = top + run.y;
-        if (y < 0 || y >= target->h) continue;
-        int x = left + run.x;
-        int length = run.length;
-        int skip = 0;
-        if (x < 0) {
-            skip = -x;
-            length -= skip;
-            x = 0;
-        }
-        if (x + length > target->w) length = target->w - x;
-        if (length <= 0) continue;
-        std::memcpy(pixel_row(target, y) + x, pixels + skip, static_cast<std::size_t>(length) * 4);
-    }
+bool TileChunks::can_draw_onto(const SDL_Surface* target) {
+    if (!target || !target->pixels || SDL_MUSTLOCK(target)) return false;
+    const SDL_PixelFormat* f = target->format;
+    return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu &&
+           (f->Amask == 0xFF000000u || f->Amask == 0);
 }
 
-void TileChunks::draw(SDL_Surface* target, int cam_x, int cam_y) {
-    if (!target || chunk_columns_ == 0 || chunk_rows_ == 0) return;
+TileChunks::View TileChunks::view_of(const SDL_Surface* target, int cam_x, int cam_y) const {
     const int chunk_w = CHUNK_CELLS * tile_w_;
     const int chunk_h = CHUNK_CELLS * tile_h_;
     const auto first = [](int from, int step) { return from >= 0 ? from / step : -((-from + step - 1) / step); };
-    const int col_begin = std::max(0, first(cam_x, chunk_w));
-    const int row_begin = std::max(0, first(cam_y, chunk_h));
-    const int col_end = std::min(chunk_columns_ - 1, first(cam_x + target->w - 1, chunk_w));
-    const int row_end = std::min(chunk_rows_ - 1, first(cam_y + target->h - 1, chunk_h));
-    for (int row = row_begin; row <= row_end; ++row) {
-        for (int col = col_begin; col <= col_end; ++col) {
-            Chunk& chunk = chunks_[static_cast<std::size_t>(row) * static_cast<std::size_t>(chunk_columns_) +
-                                   static_cast<std::size_t>(col)];
-            if (!chunk.composed) compose(chunk, col, row);
-            copy_runs(chunk, target, col * chunk_w - cam_x, row * chunk_h - cam_y);
-            for (std::size_t p = 0; p < chunk.passes.size(); ++p) {
-                for (SDL_Rect cell : chunk.pass_cells[p]) {
-                    SDL_Rect at{col * chunk_w - cam_x + cell.x, row * chunk_h - cam_y + cell.y, 0, 0};
-                    SDL_BlitSurface(chunk.passes[p].get(), &cell, target, &at);
-                }
-            }
+    View view;
+    view.col_begin = std::max(0, first(cam_x, chunk_w));
+    view.row_begin = std::max(0, first(cam_y, chunk_h));
+    view.col_end = std::min(chunk_columns_ - 1, first(cam_x + target->w - 1, chunk_w));
+    view.row_end = std::min(chunk_rows_ - 1, first(cam_y + target->h - 1, chunk_h));
+    return view;
+}
+
+TileChunks::Chunk& TileChunks::chunk_at(int col, int row) {
+    return chunks_[static_cast<std::size_t>(row) * static_cast<std::size_t>(chunk_columns_) + static_cast<std::size_t>(col)];
+}
+
+namespace {
+
+// out = the opaque pixel where there is one, otherwise the pixel under it; four at a time.
+void select_opaque(Uint32* out, const Uint32* opaque, const Uint32* under, int count) {
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(opaque + i));
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
+        const __m128i keep = _mm_cmpeq_epi32(_mm_and_si128(o, alpha), alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(_mm_and_si128(keep, o), _mm_andnot_si128(keep, u)));
+    }
+#endif
+    for (; i < count; ++i) out[i] = (opaque[i] >> 24) == 0xFFu ? opaque[i] : under[i];
+}
+
+template <typename Blend>
+void blend_each(const std::vector<TileChunks::Partial>& partials, const SDL_Surface* chunk, SDL_Surface* target, int left,
+                int top, Blend blend) {
+    // A chunk wholly inside the target needs no check per pixel.
+    const bool inside = left >= 0 && top >= 0 && left + chunk->w <= target->w && top + chunk->h <= target->h;
+    auto* pixels = static_cast<Uint8*>(target->pixels);
+    const std::ptrdiff_t pitch = target->pitch;
+    for (const TileChunks::Partial& p : partials) {
+        const int x = left + p.x;
+        const int y = top + p.y;
+        if (!inside && (x < 0 || y < 0 || x >= target->w || y >= target->h)) continue;
+        Uint32& pixel = reinterpret_cast<Uint32*>(pixels + y * pitch)[x];
+        pixel = blend(p.pixel, pixel);
+    }
+}
+
+}  // namespace
+
+void TileChunks::write_row(SDL_Surface* target, const SDL_Surface* under, int y, int cam_x, int cam_y, const View& view) {
+    Uint32* out = pixel_row(target, y);
+    const Uint32* below = under ? pixel_row(under, y) : out;
+    int done = 0;  // target pixels [0, done) are written
+    const auto fill_under = [&](int until) {
+        if (until <= done) return;
+        if (under) std::memcpy(out + done, below + done, static_cast<std::size_t>(until - done) * 4);
+        done = until;
+    };
+    const int world_y = cam_y + y;
+    const int chunk_w = CHUNK_CELLS * tile_w_;
+    const int chunk_h = CHUNK_CELLS * tile_h_;
+    if (world_y >= 0 && world_y < rows_ * tile_h_) {
+        const int row = world_y / chunk_h;
+        const int chunk_y = world_y - row * chunk_h;
+        for (int col = view.col_begin; col <= view.col_end; ++col) {
+            const SDL_Surface* opaque = chunk_at(col, row).opaque.get();
+            if (!opaque || chunk_y >= opaque->h) continue;
+            const int left = col * chunk_w - cam_x;
+            const int begin = std::max({0, left, done});
+            const int end = std::min(target->w, left + opaque->w);
+            if (begin >= end) continue;
+            fill_under(begin);
+            select_opaque(out + begin, pixel_row(opaque, chunk_y) + (begin - left), below + begin, end - begin);
+            done = end;
         }
     }
+    fill_under(target->w);
+}
+
+void TileChunks::draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under) {
+    if (!can_draw_onto(target) || chunk_columns_ == 0 || chunk_rows_ == 0) return;
+    if (under && (under->w != target->w || under->h != target->h || under->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+                  SDL_MUSTLOCK(under)))
+        return;
+    const View view = view_of(target, cam_x, cam_y);
+    for (int row = view.row_begin; row <= view.row_end; ++row)
+        for (int col = view.col_begin; col <= view.col_end; ++col) {
+            Chunk& chunk = chunk_at(col, row);
+            if (!chunk.composed) compose(chunk, col, row);
+        }
+    for (int y = 0; y < target->h; ++y) write_row(target, under, y, cam_x, cam_y, view);
+    const int chunk_w = CHUNK_CELLS * tile_w_;
+    const int chunk_h = CHUNK_CELLS * tile_h_;
+    for (int row = view.row_begin; row <= view.row_end; ++row)
+        for (int col = view.col_begin; col <= view.col_end; ++col) {
+            const Chunk& chunk = chunk_at(col, row);
+            const int left = col * chunk_w - cam_x;
+            const int top = row * chunk_h - cam_y;
+            if (!blend_partials(chunk, target, left, top)) blit_passes(chunk, target, left, top);
+        }
+}
+
+bool TileChunks::blend_partials(const Chunk& chunk, SDL_Surface* target, int left, int top) {
+    if (chunk.partials.empty()) return true;
+    const PixelBlend::Formula formula = blend_.formula_for(chunk.alphas.front(), target->format->format);
+    if (formula == PixelBlend::Formula::none) return false;
+    for (const Uint8 alpha : chunk.alphas)
+        if (blend_.formula_for(alpha, target->format->format) != formula) return false;
+    if (formula == PixelBlend::Formula::scaled_sum)
+        blend_each(chunk.partials, chunk.opaque.get(), target, left, top, &PixelBlend::scaled_sum);
+    else
+        blend_each(chunk.partials, chunk.opaque.get(), target, left, top, &PixelBlend::stepped_difference);
+    return true;
+}
+
+void TileChunks::blit_passes(const Chunk& chunk, SDL_Surface* target, int left, int top) {
+    for (std::size_t p = 0; p < chunk.passes.size(); ++p)
+        for (SDL_Rect cell : chunk.pass_cells[p]) {
+            SDL_Rect at{left + cell.x, top + cell.y, 0, 0};
+            SDL_BlitSurface(chunk.passes[p].get(), &cell, target, &at);
+        }
 }
 
 std::size_t TileChunks::composed_chunks() const {

@@ -8,11 +8,16 @@
 // the same blend as the frame's) and stored opaque. Elsewhere the half-transparent pixels are kept
 // as they are, in order, one per pass image: pass 0 holds the first of them, pass 1 the second...
 // Drawing the passes in order blends each original pixel onto the same colour as before.
+//
+// A frame writes every pixel of the target once: the opaque colour where the tiles have one, the
+// picture under the map elsewhere; only then are the half-transparent pixels blended.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "gfx/pixel_blend.h"
 #include "gfx/surface.h"
 
 namespace vd {
@@ -33,29 +38,48 @@ public:
 
     // True when the layers can be composed exactly: every tile grid-sized and ARGB8888.
     static bool can_compose(const std::vector<Layer>& layers, int tile_w, int tile_h);
+    // True when a target keeps its colour as ARGB8888 does (ARGB8888, or a window's XRGB8888) and
+    // its pixels can be written directly.
+    static bool can_draw_onto(const SDL_Surface* target);
 
-    // Draws the chunks that touch the target (ARGB8888) with the camera at (cam_x, cam_y).
-    void draw(SDL_Surface* target, int cam_x, int cam_y);
+    // Draws the tile layers with the camera at (cam_x, cam_y) onto `target` (see can_draw_onto).
+    // With `under` (ARGB8888, the target's size), every target pixel ends as the tiles drawn over
+    // `under`'s pixel at the same place, whatever the target held; without it, over the target's
+    // own picture.
+    void draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under = nullptr);
 
     std::size_t composed_chunks() const;
 
-private:
-    // A row of opaque pixels of pass 0, copied straight onto the target.
-    struct Run {
-        int y = 0;
-        int x = 0;
-        int length = 0;
-    };
-    struct Chunk {
-        bool composed = false;
-        std::vector<Run> opaque_runs;    // pass 0's opaque pixels, taken out of its image
-        std::vector<Uint32> run_pixels;  // the runs' pixels, one after the other
-        std::vector<SurfacePtr> passes;  // blended in order after the runs
-        std::vector<std::vector<SDL_Rect>> pass_cells;  // per pass, the cells with something to blend
+    // A half-transparent pixel of a chunk, at (x, y) in it.
+    struct Partial {
+        std::uint16_t x = 0;
+        std::uint16_t y = 0;
+        Uint32 pixel = 0;
     };
 
+private:
+    struct Chunk {
+        bool composed = false;
+        SurfacePtr opaque;               // the opaque pixels (alpha 255); the rest is 0
+        std::vector<SurfacePtr> passes;  // blended in order over the opaque pixels and what is under
+        std::vector<std::vector<SDL_Rect>> pass_cells;  // per pass, the cells with something to blend
+        std::vector<Partial> partials;   // the passes' pixels, pass after pass, row by row
+        std::vector<Uint8> alphas;       // the alphas among them, each once
+    };
+    // The chunks in view: columns and rows, last ones included (empty when last < first).
+    struct View {
+        int col_begin = 0, col_end = -1, row_begin = 0, row_end = -1;
+    };
+
+    View view_of(const SDL_Surface* target, int cam_x, int cam_y) const;
+    Chunk& chunk_at(int col, int row);
     void compose(Chunk& chunk, int chunk_col, int chunk_row) const;
-    static void copy_runs(const Chunk& chunk, SDL_Surface* target, int left, int top);
+    // One target row: the opaque pixels of the chunks in view, `under` between them and around.
+    void write_row(SDL_Surface* target, const SDL_Surface* under, int y, int cam_x, int cam_y, const View& view);
+    // Blends a chunk's half-transparent pixels one by one; false when SDL's blend cannot be
+    // matched here, and nothing was drawn.
+    bool blend_partials(const Chunk& chunk, SDL_Surface* target, int left, int top);
+    static void blit_passes(const Chunk& chunk, SDL_Surface* target, int left, int top);
     const SDL_Surface* tile_at(const Layer& layer, int col, int row) const;
 
     std::vector<Layer> layers_;
@@ -66,6 +90,7 @@ private:
     int chunk_columns_ = 0;
     int chunk_rows_ = 0;
     std::vector<Chunk> chunks_;
+    PixelBlend blend_;
 };
 
 }  // namespace vd

@@ -89,31 +89,49 @@ protected:
 };
 
 // The chunked tile layers against the tiles one by one, over the opaque backdrop and over a
-// transparent surface, from cameras on chunk edges, between them, and partly off the map.
+// transparent surface, from cameras on chunk edges, between them, and partly off the map; onto the
+// world surface and onto a window's XRGB surface; with the backdrop already drawn, or handed to the
+// renderer as the picture under the map while the target holds last frame's leftovers.
 TEST_F(ReferenceFrameTest, ChunkedTileLayersDrawTheSamePictureAsEveryTile) {
     const TmxMap map = TmxMap::load(get_asset_path("maps/reference.tmx"));
     MapRenderer renderer(map);
     const std::pair<int, int> cameras[] = {{960, 200}, {0, 0}, {256, 256}, {255, 257}, {1921, 199},
                                            {-100, -50}, {3840 - 1920, 1280 - 1080}, {3000, 900}, {960, 200}};
-    enum class Under { backdrop, nothing, window };
-    const auto target = [](Under under) {
-        if (under == Under::nothing) return create_surface(1920, 1080);
-        SurfacePtr backdrop = backdrop_copy();
-        if (under == Under::backdrop) return backdrop;
-        // A window keeps no alpha: the backdrop converted to XRGB.
-        SurfacePtr window(SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, SDL_PIXELFORMAT_RGB888));
-        SDL_SetSurfaceBlendMode(backdrop.get(), SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(backdrop.get(), nullptr, window.get(), nullptr);
-        return window;
+    const SurfacePtr backdrop = backdrop_copy();
+    struct Case {
+        const char* name;
+        Uint32 format;
+        bool backdrop_drawn;  // the target starts as the backdrop (else transparent black)
+        bool backdrop_under;  // the backdrop is handed to the renderer (the target starts as noise)
     };
-    for (const Under under : {Under::backdrop, Under::nothing, Under::window}) {
+    const Case cases[] = {
+        {"world over backdrop", SDL_PIXELFORMAT_ARGB8888, true, false},
+        {"world over nothing", SDL_PIXELFORMAT_ARGB8888, false, false},
+        {"window over backdrop", SDL_PIXELFORMAT_RGB888, true, false},
+        {"world, backdrop under", SDL_PIXELFORMAT_ARGB8888, false, true},
+        {"window, backdrop under", SDL_PIXELFORMAT_RGB888, false, true},
+    };
+    const auto target = [&](Uint32 format, bool with_backdrop) {
+        SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 1920, 1080, 32, format));
+        SDL_FillRect(s.get(), nullptr, 0);
+        if (with_backdrop) {
+            SDL_SetSurfaceBlendMode(backdrop.get(), SDL_BLENDMODE_NONE);
+            SDL_BlitSurface(backdrop.get(), nullptr, s.get(), nullptr);
+        }
+        return s;
+    };
+    for (const Case& c : cases) {
         for (const auto& [cx, cy] : cameras) {
-            SurfacePtr expected = target(under);
-            SurfacePtr actual = target(under);
+            SurfacePtr expected = target(c.format, c.backdrop_drawn || c.backdrop_under);
             draw_every_tile(map, renderer, expected.get(), cx, cy);
-            renderer.draw(actual.get(), cx, cy);
-            EXPECT_TRUE(same_picture(expected.get(), actual.get()))
-                << "camera (" << cx << ", " << cy << ") onto target " << static_cast<int>(under);
+            SurfacePtr actual = target(c.format, c.backdrop_drawn);
+            if (c.backdrop_under) {
+                SDL_FillRect(actual.get(), nullptr, 0x00C0FFEEu);  // last frame's leftovers
+                renderer.draw(actual.get(), cx, cy, backdrop.get());
+            } else {
+                renderer.draw(actual.get(), cx, cy);
+            }
+            EXPECT_TRUE(same_picture(expected.get(), actual.get())) << c.name << ", camera (" << cx << ", " << cy << ")";
         }
     }
 }
