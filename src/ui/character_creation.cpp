@@ -10,6 +10,7 @@
 #include "gfx/window.h"
 #include "network/game_client.h"
 #include "ui/floor_div.h"
+#include "ui/screen_rest.h"
 #include "ui/text_edit.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ void CharacterCreation::draw() {
     window_.present();
 }
 
-void CharacterCreation::_apply_replies() {
+bool CharacterCreation::_apply_replies() {
     std::deque<Json> messages;
     {
         std::lock_guard lock(inbox_->mutex);
@@ -116,6 +117,7 @@ void CharacterCreation::_apply_replies() {
             }
         }
     }
+    return !messages.empty();
 }
 
 void CharacterCreation::_send_create() {
@@ -173,15 +175,19 @@ std::optional<Json> CharacterCreation::run() {
     FrameClock clock;
     bool running = true;
     std::optional<Json> result;
+    ScreenRest rest;
     while (running) {
-        _apply_replies();
-        draw();
+        if (_apply_replies()) rest.wake();
+        rest.wake_at(cursor_.next_change());
+        if (rest.due()) draw();
         cursor_.update(now_seconds());
         if (frame_hook_) frame_hook_("CharacterCreation");
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
+            rest.wake();
             if (!_handle_event(e)) running = false;
-        _apply_replies();
+        }
+        if (_apply_replies()) rest.wake();
         if (created_character_) {
             result = created_character_;
             break;

@@ -53,7 +53,8 @@ private:
         std::mutex mutex;
         std::deque<Json> messages;
     };
-    void _apply_replies();
+    // Applies the queued replies; true when there were any.
+    bool _apply_replies();
     // False when the screen is to stop after this frame.
     bool _handle_event(const SDL_Event& e);
     void _send_create();

@@ -10,6 +10,7 @@
 #include "network/game_client.h"
 #include "ui/character_creation.h"
 #include "ui/floor_div.h"
+#include "ui/screen_rest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,11 +110,13 @@ void CharacterSelection::draw() {
 
 ScreenResult CharacterSelection::run() {
     FrameClock clock;
+    ScreenRest rest;
     for (;;) {
-        draw();
+        if (rest.due()) draw();
         if (frame_hook_) frame_hook_("CharacterSelection");
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            rest.wake();
             if (auto result = _handle_event(e)) return *result;
         }
         clock.tick(config().FPS);

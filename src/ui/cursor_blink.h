@@ -12,6 +12,8 @@ public:
     // One frame's step; returns the visibility after it.
     bool update(double now);
     bool visible() const { return visible_; }
+    // When the next update may flip it (it flips once this moment has passed).
+    double next_change() const { return last_change_ + BLINK_SECONDS; }
     void reset(double now);
 
 private:

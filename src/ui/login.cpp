@@ -12,6 +12,7 @@
 #include "ui/character_creation.h"
 #include "ui/character_selection.h"
 #include "ui/field_painter.h"
+#include "ui/screen_rest.h"
 #include "ui/text_edit.h"
 
 #include <filesystem>
@@ -129,14 +130,18 @@ void Login::draw() {
 
 ScreenResult Login::run() {
     FrameClock clock;
+    ScreenRest rest;
     for (;;) {
-        draw();
+        rest.wake_at(cursor_.next_change());
+        if (rest.due()) draw();
         if (std::optional<Json> reply = shared_->reply.take()) {
+            rest.wake();
             if (auto result = _handle_reply(*reply)) return *result;
         }
         if (frame_hook_) frame_hook_("Login");
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            rest.wake();
             if (auto result = _handle_event(e)) return *result;
         }
         clock.tick(config().FPS);

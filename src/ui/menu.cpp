@@ -8,6 +8,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "ui/screen_rest.h"
 
 #include <SDL_ttf.h>
 
@@ -101,12 +102,14 @@ std::optional<std::string> Menu::handle_event(const SDL_Event& event) {
 std::optional<std::string> Menu::run() {
     if (!audio_.is_music_playing()) audio_.play_music("background_menu");
     FrameClock clock;
+    ScreenRest rest;
     for (;;) {
-        draw();
+        if (rest.due()) draw();
         update_hover(pointer_);
         if (frame_hook_) frame_hook_("Menu");
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            rest.wake();
             if (auto result = handle_event(event)) return result;
         }
         clock.tick(config().FPS);

@@ -10,6 +10,7 @@
 #include "gfx/raster.h"
 #include "gfx/window.h"
 #include "ui/floor_div.h"
+#include "ui/screen_rest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -206,8 +207,9 @@ bool SettingsMenu::handle_event(const SDL_Event& e) {
 
 std::string SettingsMenu::run() {
     FrameClock clock;
+    ScreenRest rest;
     for (;;) {
-        draw();
+        if (rest.due()) draw();
         SDL_Point pointer{0, 0};
         SDL_GetMouseState(&pointer.x, &pointer.y);
         if (pointer.x != last_mouse_pos_.x || pointer.y != last_mouse_pos_.y) {
@@ -221,8 +223,10 @@ std::string SettingsMenu::run() {
         }
         if (frame_hook_) frame_hook_("SettingsMenu");
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (SDL_PollEvent(&e)) {
+            rest.wake();
             if (!handle_event(e)) return "return";
+        }
         clock.tick(config().FPS);
     }
 }

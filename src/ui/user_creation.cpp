@@ -9,6 +9,7 @@
 #include "gfx/window.h"
 #include "network/game_client.h"
 #include "ui/field_painter.h"
+#include "ui/screen_rest.h"
 #include "ui/text_edit.h"
 
 #include <thread>
@@ -180,10 +181,13 @@ std::optional<std::string> UserCreation::run() {
         }
     });
     FrameClock clock;
+    ScreenRest rest;
     std::optional<std::string> result;
     for (;;) {
-        draw();
+        rest.wake_at(cursor_.next_change());
+        if (rest.due()) draw();
         if (std::optional<Json> reply = shared_->reply.take()) {
+            rest.wake();
             if (string_or(*reply, "action", "") == "signup_ok") {
                 print_line("[+] Account created successfully!");
                 result = "login";
@@ -194,7 +198,10 @@ std::optional<std::string> UserCreation::run() {
         if (frame_hook_) frame_hook_("UserCreation");
         std::optional<std::optional<std::string>> outcome;
         SDL_Event e;
-        while (!outcome && SDL_PollEvent(&e)) outcome = _handle_event(e);
+        while (!outcome && SDL_PollEvent(&e)) {
+            rest.wake();
+            outcome = _handle_event(e);
+        }
         if (outcome) {
             result = *outcome;
             break;
