@@ -15,6 +15,12 @@ struct Config {
     int SERVER_PORT = 5000;
     double Music_Volume = 0.67;
     double Sound_Volume = 0.85;
+    // Frames a second the game draws while another window has the input focus (0: as many as
+    // when it has the focus).
+    int UNFOCUSED_FPS = 10;
+    // How frames reach the screen: "auto" (a GPU renderer where the machine has one, otherwise
+    // the window's framebuffer), "renderer" or "framebuffer".
+    std::string PRESENT_PATH = "auto";
 
     bool full_screen() const { return SCREEN_MODE == "Full Screen"; }
 };

@@ -101,7 +101,7 @@ bool is_key_press(const SDL_Event& event, SDL_Keycode key) {
 // Construction
 
 GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_ref, const std::string& map_file)
-    : player(std::move(player_ref)), client(&connection_ref), map_filename(map_file) {
+    : player(std::move(player_ref)), client(&connection_ref), map_filename(map_file), draw_pace_(config().UNFOCUSED_FPS) {
     print_line("[DEBUG] GameLoop created. Player starting at: (" + number_text(player->x) + ", " +
                number_text(player->y) + ")");
     audio_ = std::make_unique<AudioManager>();
@@ -290,7 +290,9 @@ GameLoop::FrameOutcome GameLoop::_run_frame(Window& window) {
         print_line("[GameLoop] Main menu return from update");
         return FrameOutcome::countdown_finished;
     }
-    _draw_all(window);
+    // A minimised or hidden window shows nothing, and one behind others is drawn less often.
+    if (draw_pace_.draw_now(window.get() ? SDL_GetWindowFlags(window.get()) : 0, SDL_GetTicks64()))
+        _draw_all(window);
     return events;
 }
 
@@ -312,6 +314,7 @@ void GameLoop::_apply_server_messages() {
 GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        draw_pace_.note(event);
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             return FrameOutcome::quit;  // the rest of this frame's events are dropped

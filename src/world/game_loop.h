@@ -16,6 +16,7 @@
 
 #include "common/json_util.h"
 #include "common/tmx_map.h"
+#include "gfx/draw_pace.h"
 #include "gfx/font.h"
 #include "gfx/frame_clock.h"
 #include "gfx/surface.h"
@@ -144,6 +145,7 @@ private:
     std::pair<int, int> last_camera_offset_{0, 0};
     LetterboxScaler scaler_;
     BackgroundCache background_;
+    DrawPace draw_pace_;
 };
 
 }  // namespace vd

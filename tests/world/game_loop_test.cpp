@@ -7,6 +7,7 @@
 
 #include "common/tmx_error.h"
 #include "core/clock.h"
+#include "core/config.h"
 #include "entities/client_enemy_manager.h"
 #include "entities/damage_number.h"
 #include "entities/networked_players.h"
@@ -640,6 +641,51 @@ TEST_F(GameLoopTest, WindowCloseEndsTheFrameLoopFromAnyState) {
     EXPECT_EQ(game->_handle_events(window), GameLoop::FrameOutcome::quit);
     EXPECT_TRUE(game->inventory_window->is_open);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// Frames go on while the window is hidden, but draw nothing; shown again, the next frame draws.
+// Behind another window the world is drawn about ten times a second.
+TEST_F(GameLoopTest, HiddenWindowIsNotDrawnAndAnUnfocusedOneLessOften) {
+    Window window(800, 600, false, "test");
+    start(window);
+    SDL_Surface* screen = window.surface();
+    SDL_Rect corner{0, 0, 2, 2};
+    const auto mark = [&] { SDL_FillRect(screen, &corner, SDL_MapRGB(screen->format, 255, 0, 255)); };
+    const auto drawn = [&] {
+        const SDL_Color c = get_pixel(screen, 0, 0);
+        return !(c.r == 255 && c.g == 0 && c.b == 255);
+    };
+    mark();
+    game->_run_frame(window);
+    EXPECT_TRUE(drawn()) << "a shown, focused window draws every frame";
+
+    SDL_HideWindow(window.get());
+    const int frames_before = game->frame_count;
+    mark();
+    for (int i = 0; i < 3; ++i) game->_run_frame(window);
+    EXPECT_FALSE(drawn()) << "hidden";
+    EXPECT_EQ(game->frame_count, frames_before + 3) << "the frames still run";
+    SDL_ShowWindow(window.get());
+    game->_run_frame(window);
+    EXPECT_TRUE(drawn()) << "shown again";
+
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    lost.window.windowID = SDL_GetWindowID(window.get());
+    push(lost);
+    const Uint64 start_ms = SDL_GetTicks64();
+    int draws = 0;
+    constexpr int FRAMES = 30;
+    for (int i = 0; i < FRAMES; ++i) {
+        mark();
+        game->_run_frame(window);
+        draws += drawn();
+    }
+    const double seconds = static_cast<double>(SDL_GetTicks64() - start_ms) / 1000.0;
+    EXPECT_GE(draws, 1);
+    EXPECT_LE(draws, seconds * config().UNFOCUSED_FPS + 2) << "over " << seconds << " s";
+    EXPECT_LT(draws, FRAMES);
 }
 
 TEST_F(GameLoopTest, DeveloperSwitchTogglesTheHitboxOverlay) {
