@@ -487,6 +487,14 @@ void GameLoop::_draw_all(Window& window) {
     if (status_window_open && status_window) status_window->draw(world);
 
     if (!screen) return;
+    // Without window-sized parts over the world, a GPU renderer scales the world itself.
+    const bool overlays = inventory_window->is_open || (show_menu && game_menu) || (exiting_to_menu && countdown_popup) ||
+                          player->debug_draw_hitbox;
+    if (!direct && !overlays) {
+        const Letterbox box = Letterbox::for_window(screen->w, screen->h);
+        if (window.present_scaled(world, SDL_Rect{box.x_offset, box.y_offset, box.scaled_width, box.scaled_height}))
+            return;
+    }
     if (!direct) scaler_.present(world, screen);
 
     if (inventory_window->is_open) inventory_window->draw(screen, *player);
