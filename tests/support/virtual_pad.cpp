@@ -3,6 +3,9 @@
 namespace vd::test {
 
 VirtualPad::VirtualPad() {
+    // The dummy video driver gives no window the keyboard focus, and SDL drops pad input of an
+    // application in the background unless told otherwise.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!started_) return;
     SDL_VirtualJoystickDesc desc{};
