@@ -125,6 +125,13 @@ std::optional<SDL_Event> PadSession::menu_key(const SDL_Event& event) {
     return key_press(side < 0 ? SDLK_UP : SDLK_DOWN);
 }
 
+std::optional<bool> PadSession::answer(const SDL_Event& event) {
+    if (event.type != SDL_CONTROLLERBUTTONDOWN) return std::nullopt;
+    if (event.cbutton.button == SDL_CONTROLLER_BUTTON_A) return true;
+    if (event.cbutton.button == SDL_CONTROLLER_BUTTON_B) return false;
+    return std::nullopt;
+}
+
 bool PadSession::poll_menu_event(SDL_Event& out) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {

@@ -50,6 +50,8 @@ public:
     static std::optional<InputAction> play_action(const SDL_Event& event);
     // The key press a menu reads for a pad event, or nothing (a stick counts once per push).
     std::optional<SDL_Event> menu_key(const SDL_Event& event);
+    // A yes-or-no question's answer from a pad: A is yes, B is no; nothing for other input.
+    static std::optional<bool> answer(const SDL_Event& event);
     // SDL_PollEvent for menus: pads come and go on the way, and their input arrives as key presses.
     bool poll_menu_event(SDL_Event& out);
 

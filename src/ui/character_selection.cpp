@@ -243,6 +243,7 @@ bool CharacterSelection::_confirm(const std::string& question) {
     for (;;) {
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 100)) continue;
+        if (std::optional<bool> answer = PadSession::answer(e)) return *answer;
         if (e.type != SDL_KEYDOWN) continue;
         if (e.key.keysym.sym == SDLK_y) return true;
         if (e.key.keysym.sym == SDLK_n) return false;

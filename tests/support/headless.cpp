@@ -13,7 +13,15 @@ struct Headless {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         const std::string pictures = (std::filesystem::temp_directory_path() /
                                       ("valdrenn_pictures_" + std::to_string(::getpid()))).string();
-        setenv("XDG_PICTURES_DIR", pictures.c_str(), 0);
+        if (!std::getenv("XDG_PICTURES_DIR")) {
+            setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+            own_pictures = pictures;
+        }
     }
+    ~Headless() {
+        std::error_code ec;
+        if (!own_pictures.empty()) std::filesystem::remove_all(own_pictures, ec);
+    }
+    std::string own_pictures;
 } headless;
 }  // namespace

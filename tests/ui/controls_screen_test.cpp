@@ -233,6 +233,37 @@ TEST_F(PadMenus, CharacterSelectionWalksTheFocusOrderAndActivates) {
     EXPECT_TRUE(steps.finished());
 }
 
+TEST_F(PadMenus, TheDeleteQuestionIsAnsweredWithBForNoAndAForYes) {
+    LoopbackServer server(answer([](const Json& m) -> std::vector<Json> {
+        const std::string action = string_or(m, "action", "");
+        if (action == "login") return {{{"action", "character_list"}, {"characters", Json::array()}, {"user", {{"id", 1}}}}};
+        if (action == "delete_character") return {{{"action", "delete_character_ok"}}};
+        return {};
+    }));
+    GameClient client("127.0.0.1", server.port());
+    client.connect();
+    ASSERT_TRUE(client.login("hero01", "sesame99"));
+    std::vector<Json> characters{character(11, "Aria")};
+    CharacterSelection screen(window(), characters, client);
+    FrameScript script;
+    // The first slot is chosen with A; Delete asks; B keeps the character, A deletes it.
+    script.on("CharacterSelection", 0, [&] {
+        pad.tap(SDL_CONTROLLER_BUTTON_A);
+        push_key(SDLK_DELETE);
+    });
+    script.on("CharacterSelection.confirm", 0, [&] {
+        pad.tap(SDL_CONTROLLER_BUTTON_X);  // other buttons keep the question open
+        pad.tap(SDL_CONTROLLER_BUTTON_B);
+    });
+    script.on("CharacterSelection", 1, [&] { push_key(SDLK_DELETE); });
+    script.on("CharacterSelection.confirm", 1, [&] { pad.tap(SDL_CONTROLLER_BUTTON_A); });
+    script.on("CharacterSelection", 2, [] { push_quit(); });
+    screen.set_frame_hook(script.hook());
+    EXPECT_TRUE(screen.run().empty());
+    EXPECT_EQ(script.frames("CharacterSelection.confirm"), 2);
+    EXPECT_EQ(received(server, "delete_character").size(), 1u);
+}
+
 TEST_F(PadMenus, CharacterCreationStepsThroughGenderAndFacing) {
     LoopbackServer server(answer([](const Json& m) -> std::vector<Json> {
         if (string_or(m, "action", "") == "check_name") return {{{"action", "name_valid"}, {"ok", true}}};
