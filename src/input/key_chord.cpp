@@ -48,12 +48,14 @@ std::optional<KeyChord> KeyChord::parse(std::string_view text) {
     const std::string name(text);
     chord.key = SDL_GetKeyFromName(name.c_str());
     if (chord.key == SDLK_UNKNOWN) return std::nullopt;
+    chord.place = place_of(chord.key);
     return chord;
 }
 
 KeyChord KeyChord::of_press(const SDL_Keysym& keysym) {
     KeyChord chord;
     chord.key = keysym.sym;
+    chord.place = place_of(chord.key);
     if (is_modifier_key(keysym.sym)) return chord;
     chord.ctrl = (keysym.mod & KMOD_CTRL) != 0;
     chord.shift = (keysym.mod & KMOD_SHIFT) != 0;
@@ -76,11 +78,9 @@ bool KeyChord::matches(const SDL_Keysym& keysym) const {
     return !alt || (keysym.mod & KMOD_ALT);
 }
 
-SDL_Scancode KeyChord::scancode() const {
-    // The default keys name places on the keyboard ("A" is the key left of "S"); their name as a
-    // place comes first, the key's place in the current layout otherwise.
-    const SDL_Scancode place = SDL_GetScancodeFromName(SDL_GetKeyName(key));
-    return place != SDL_SCANCODE_UNKNOWN ? place : SDL_GetScancodeFromKey(key);
+SDL_Scancode KeyChord::place_of(SDL_Keycode key) {
+    const SDL_Scancode named = SDL_GetScancodeFromName(SDL_GetKeyName(key));
+    return named != SDL_SCANCODE_UNKNOWN ? named : SDL_GetScancodeFromKey(key);
 }
 
 }  // namespace vd
