@@ -8,6 +8,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "input/pad_session.h"
 #include "ui/screen_rest.h"
 
 #include <SDL_ttf.h>
@@ -103,12 +104,13 @@ std::optional<std::string> Menu::run() {
     if (!audio_.is_music_playing()) audio_.play_music("background_menu");
     FrameClock clock;
     ScreenRest rest;
+    PadSession pads;
     for (;;) {
         if (rest.due()) draw();
         update_hover(pointer_);
         if (frame_hook_) frame_hook_("Menu");
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (pads.poll_menu_event(event)) {
             rest.wake();
             if (auto result = handle_event(event)) return result;
         }

@@ -7,6 +7,7 @@
 #include "gfx/frame_clock.h"
 #include "gfx/image.h"
 #include "gfx/window.h"
+#include "ui/keyboard_hint.h"
 #include "network/game_client.h"
 #include "ui/field_painter.h"
 #include "ui/screen_rest.h"
@@ -155,6 +156,7 @@ void UserCreation::draw() {
         FieldPainter::draw_text_field(screen, font_, *r, hidden ? TextEdit::hidden(text) : text,
                                       cursor_on && active_field_ == f);
     }
+    KeyboardHint::draw(screen, pads_);
     window_.present();
 }
 
@@ -198,7 +200,7 @@ std::optional<std::string> UserCreation::run() {
         if (frame_hook_) frame_hook_("UserCreation");
         std::optional<std::optional<std::string>> outcome;
         SDL_Event e;
-        while (!outcome && SDL_PollEvent(&e)) {
+        while (!outcome && pads_.poll_menu_event(e)) {
             rest.wake();
             outcome = _handle_event(e);
         }
