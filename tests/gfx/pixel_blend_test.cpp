@@ -1,5 +1,7 @@
 #include "gfx/pixel_blend.h"
 
+#include "../../bench/reference_scene.h"
+
 #include "gfx/media.h"
 #include "gfx/surface.h"
 
@@ -10,14 +12,7 @@
 namespace vd {
 namespace {
 
-Uint32 hashed(Uint32 x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
+Uint32 hashed(Uint32 x) { return reference_scene::h32(x); }
 
 // The learnt formula gives SDL's own blit for pixels the learning never saw, at every alpha and
 // onto both kinds of target the game draws on; fully clear and fully opaque pixels have no formula.
