@@ -59,8 +59,12 @@ CharacterSelection::CharacterSelection(Window& window, std::vector<Json>& charac
 
 SDL_Rect CharacterSelection::message_area() const {
     const SDL_Point size = screen_size(window_);
-    const int w = std::min(size.x - 16, std::max(360, size.x / 2));
     const int h = 3 * message_font_.height() + 2 * MessageLine::PAD;
+    // Under the hero's panel and the name beneath it, as wide as the panel, clear of the slots.
+    const SDL_Rect panel = panel_rect();
+    const int top = panel.y + panel.h + 5 + font_.height() + 8;
+    if (panel.w > 0 && top + h <= size.y) return SDL_Rect{panel.x, top, panel.w, h};
+    const int w = std::min(size.x - 16, std::max(360, size.x / 2));
     return SDL_Rect{(size.x - w) / 2, size.y - h - size.y / 10, w, h};
 }
 

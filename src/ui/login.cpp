@@ -76,7 +76,7 @@ void Login::_load_layout(double k, int font_px) {
     SurfacePtr mask = load_asset_or_report("images/ui/login_window_mask.png");
     layout_.layout(picture.get(), mask.get(), w, h, k);
     font_ = Font::system(config().FONT_NAME, font_px);
-    message_font_ = Font::system(config().FONT_NAME, std::max(16, font_px - 2));
+    message_font_ = Font::system(config().FONT_NAME, std::max(16, h / 45));
 }
 
 void Login::rescale_ui() { _load_layout(RESCALED_K, RESCALED_FONT_PX); }

@@ -73,7 +73,7 @@ std::vector<std::string> MessageLine::wrap(const Font& font, const std::string& 
     return lines;
 }
 
-SDL_Rect MessageLine::draw(SDL_Surface* target, const Font& font, const SDL_Rect& area, bool left) const {
+SDL_Rect MessageLine::draw(SDL_Surface* target, const Font& font, const SDL_Rect& area, Align align) const {
     drawn_ = {0, 0, 0, 0};
     if (!target || text_.empty() || !font.valid()) return drawn_;
     const int inner = area.w - 2 * PAD;
@@ -96,7 +96,9 @@ SDL_Rect MessageLine::draw(SDL_Surface* target, const Font& font, const SDL_Rect
     widest = std::min(widest, inner);
     const int box_w = widest + 2 * PAD;
     const int box_h = static_cast<int>(lines.size()) * line_h + 2 * PAD;
-    const int box_x = left ? area.x : area.x + floor_div(area.w - box_w, 2);
+    const int box_x = align == Align::left    ? area.x
+                      : align == Align::right ? area.x + area.w - box_w
+                                              : area.x + floor_div(area.w - box_w, 2);
     const SDL_Rect box{box_x, area.y, box_w, box_h};
     fill_rounded_rect(target, box, BACKING, 6);
     draw_rect(target, box, EDGE, 1, 6);
@@ -104,7 +106,7 @@ SDL_Rect MessageLine::draw(SDL_Surface* target, const Font& font, const SDL_Rect
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SurfacePtr s = font.render(lines[i], colour_now);
         if (!s) continue;
-        const int x = left ? box.x + PAD : box.x + floor_div(box.w - s->w, 2);
+        const int x = align == Align::centre ? box.x + floor_div(box.w - std::min(s->w, inner), 2) : box.x + PAD;
         // The text never reaches past the backing: a line is cut at the box's inner edge.
         const SDL_Rect part{0, 0, std::min(s->w, inner), s->h};
         blit_region(s.get(), part, target, x, box.y + PAD + static_cast<int>(i) * line_h);

@@ -27,10 +27,12 @@ public:
     Tone tone() const { return tone_; }
     SDL_Color colour() const;
 
-    // Draws the message at the top of `area`, centred (or from the left edge when `left` is set),
-    // and returns the rectangle it covered (empty when nothing was drawn). Lines that do not fit
-    // into the area's height are left out, the last one shown ending in "…".
-    SDL_Rect draw(SDL_Surface* target, const Font& font, const SDL_Rect& area, bool left = false) const;
+    enum class Align { centre, left, right };
+
+    // Draws the message at the top of `area` (centred, or against its left or right edge) and
+    // returns the rectangle it covered (empty when nothing was drawn). Lines that do not fit into
+    // the area's height are left out, the last one shown ending in "…".
+    SDL_Rect draw(SDL_Surface* target, const Font& font, const SDL_Rect& area, Align align = Align::centre) const;
     // The rectangle of the last drawing (for tests: the message was on screen there).
     const SDL_Rect& drawn_rect() const { return drawn_; }
 

@@ -194,15 +194,32 @@ bool UserCreation::_handle_reply(const Json& reply) {
     return false;
 }
 
+bool UserCreation::field_message_on_left(const std::string& f) const {
+    const SDL_Rect* r = layout_.rect(f);
+    if (!r) return false;
+    for (const std::string& other : fields_) {
+        const SDL_Rect* o = layout_.rect(other);
+        if (o && other != f && o->x > r->x && o->y < r->y + r->h && o->y + o->h > r->y) return true;
+    }
+    return false;
+}
+
 SDL_Rect UserCreation::field_message_area(const std::string& f) const {
     const SDL_Rect* r = layout_.rect(f);
     if (!r) return message_area();
     SDL_Surface* screen = window_.surface();
     const int w = screen ? screen->w : config().SCREEN_WIDTH;
-    const int picture_right = layout_.picture_pos().x + (layout_.picture() ? layout_.picture()->w : 0);
-    const int room = std::min(w, picture_right) - (r->x + r->w) - 12;
-    const int h = message_font_.height() * 2 + 2 * MessageLine::PAD;
-    if (room >= 160) return SDL_Rect{r->x + r->w + 6, r->y + (r->h - message_font_.height()) / 2 - MessageLine::PAD, room, h};
+    const int picture_x = layout_.picture_pos().x;
+    const int picture_right = picture_x + (layout_.picture() ? layout_.picture()->w : 0);
+    constexpr int GAP = 10, MIN_ROOM = 200, MAX_WIDTH = 420;
+    const int h = message_font_.height() * 3 + 2 * MessageLine::PAD;
+    if (field_message_on_left(f)) {
+        const int room = std::min(picture_x - 2 * GAP, MAX_WIDTH);
+        if (room >= MIN_ROOM) return SDL_Rect{picture_x - GAP - room, r->y, room, h};
+    } else {
+        const int room = std::min(w - picture_right - 2 * GAP, MAX_WIDTH);
+        if (room >= MIN_ROOM) return SDL_Rect{picture_right + GAP, r->y, room, h};
+    }
     return SDL_Rect{r->x, r->y + r->h + 2, r->w, h};
 }
 
@@ -233,7 +250,9 @@ void UserCreation::draw() {
         FieldPainter::draw_text_field(screen, font_, *r, hidden ? TextEdit::hidden(text) : text,
                                       cursor_on && active_field_ == f);
     }
-    if (!problem_field_.empty()) field_message_.draw(screen, message_font_, field_message_area(problem_field_));
+    if (!problem_field_.empty())
+        field_message_.draw(screen, message_font_, field_message_area(problem_field_),
+                            field_message_on_left(problem_field_) ? MessageLine::Align::right : MessageLine::Align::left);
     if (wait_.waiting()) BusyIndicator::draw(screen, message_font_, wait_.label(), message_area(), wait_.seconds());
     else message_.draw(screen, message_font_, message_area());
     window_.present();

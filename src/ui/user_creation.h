@@ -68,9 +68,11 @@ public:
     std::string waiting_label() const { return wait_.label(); }
     // Whether run() ended because the server created the account.
     bool account_created() const { return account_created_; }
-    // Where the message about a field is drawn: beside the field when there is room on the
-    // picture, else under it.
+    // Where the message about a field is drawn: beside it, outside the picture (on the left for a
+    // field with another one to its right), or under it when the window leaves no room there.
     SDL_Rect field_message_area(const std::string& field) const;
+    // Whether that message goes on the left of the picture (drawn against the picture's edge).
+    bool field_message_on_left(const std::string& field) const;
     // Where the form's message and the busy indicator go: under the buttons, on the picture.
     SDL_Rect message_area() const;
 

@@ -575,15 +575,20 @@ std::string refuse_login(HostileScreens& t) {
     t.server.send_line(t.conn(), Json{{"action", "login_failed"}, {"reason", "Wrong password"}}.dump());
     t.settle();
     t.driver.wait_frames(3, 20);
-    if (t.printed_since_mark("Login failed: Wrong password") != 1) return "no \"Login failed: Wrong password\"";
+    // The screen keeps drawing while the lines come, so it may act on more than the last refusal
+    // (the catalogue's well-formed one gives the same reason); the last one it acted on is this.
+    std::string last_printed;
+    for (const std::string& l : t.lines.lines())
+        if (l.rfind("Login failed: ", 0) == 0) last_printed = l;
     std::string shown;
     t.driver.on_main([&] { shown = t.login->message().text(); });
-    if (shown != "Login failed: Wrong password") return "the screen shows \"" + shown + "\"";
     // The frames go on meanwhile; the connection's wait ends with its line.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (t.printed_since_mark("[!] Request timed out") == 0 && std::chrono::steady_clock::now() < until)
         t.driver.wait_frames(1, 1);
     t.answer_logins = true;
+    if (last_printed != "Login failed: Wrong password") return "the last refusal printed is \"" + last_printed + "\"";
+    if (shown != "Login failed: Wrong password") return "the screen shows \"" + shown + "\"";
     if (t.printed_since_mark("[!] Request timed out") != 1) return "the login's wait did not end with its time-out line";
     return t.driver.screen() == "Login" ? "" : "left the login screen";
 }
