@@ -224,16 +224,8 @@ void Login::_attempt_login() {
 }
 
 void Login::_end_of_wait(const ServerWait::Outcome& outcome) {
-    switch (outcome.ending) {
-        case ServerWait::Ending::unreachable:
-            message_.show(ScreenText::unreachable(client_.host(), client_.port()));
-            break;
-        case ServerWait::Ending::no_reply:
-            message_.show("The server did not answer in time. Please try again.");
-            break;
-        case ServerWait::Ending::replied:
-            break;  // the character list reaches the screen through its handler
-    }
+    // After a reply there is nothing to say: the character list reaches the screen through its handler.
+    if (std::optional<std::string> text = ServerWait::failure_text(outcome, client_)) message_.show(*text);
 }
 
 std::optional<ScreenResult> Login::_handle_event(const SDL_Event& e) {

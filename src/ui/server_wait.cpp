@@ -3,6 +3,7 @@
 #include "common/print_line.h"
 #include "core/clock.h"
 #include "network/game_client.h"
+#include "ui/screen_text.h"
 
 namespace vd {
 
@@ -85,6 +86,15 @@ std::optional<ServerWait::Outcome> ServerWait::poll() {
     current_ = 0;
     if (reply) return Outcome{Ending::replied, std::move(reply), ""};
     return Outcome{Ending::no_reply, std::nullopt, ""};
+}
+
+std::optional<std::string> ServerWait::failure_text(const Outcome& outcome, const GameClient& client) {
+    switch (outcome.ending) {
+        case Ending::unreachable: return ScreenText::unreachable(client.host(), client.port());
+        case Ending::no_reply: return "The server did not answer in time. Please try again.";
+        case Ending::replied: break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace vd

@@ -57,6 +57,8 @@ public:
     double seconds() const;
     // Called once per frame: how the wait ended, once; nothing while it goes on or when none runs.
     std::optional<Outcome> poll();
+    // What to tell the player about a wait that ended without a reply (nothing after a reply).
+    static std::optional<std::string> failure_text(const Outcome& outcome, const GameClient& client);
 
 private:
     struct Shared {

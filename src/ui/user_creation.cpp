@@ -169,16 +169,8 @@ void UserCreation::_input_changed() {
 }
 
 void UserCreation::_end_of_wait(const ServerWait::Outcome& outcome) {
-    switch (outcome.ending) {
-        case ServerWait::Ending::unreachable:
-            message_.show(ScreenText::unreachable(client_.host(), client_.port()));
-            break;
-        case ServerWait::Ending::no_reply:
-            message_.show("The server did not answer in time. Please try again.");
-            break;
-        case ServerWait::Ending::replied:
-            break;  // "signup_ok" reaches the form through its handler
-    }
+    // After a reply there is nothing to say: "signup_ok" reaches the form through its handler.
+    if (std::optional<std::string> text = ServerWait::failure_text(outcome, client_)) message_.show(*text);
 }
 
 bool UserCreation::_handle_reply(const Json& reply) {

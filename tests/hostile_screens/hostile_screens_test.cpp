@@ -545,6 +545,13 @@ std::string react_creation(HostileScreens& t, const Cell& cell) {
 }
 
 std::string react_selection(HostileScreens& t, const Cell&) {
+    // The screen waits for its reply off the main thread: judge once that wait is over (a loaded
+    // machine may take longer than the settling frames to hand the reply over).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (bool busy = true; busy && std::chrono::steady_clock::now() < until;) {
+        t.driver.on_main([&] { busy = t.selection && t.selection->waiting(); });
+        if (busy) t.driver.wait_frames(1, 1);
+    }
     if (t.ended_since_mark()) {
         if (!t.last_record || !t.last_record->is_object() || !bool_or(*t.last_record, "spawned", false))
             return "entered without a spawned record";

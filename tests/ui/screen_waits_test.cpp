@@ -59,6 +59,24 @@ private:
     bool ok_ = false;
 };
 
+// One kind of server for a screen's request: what the screen then shows, and a line it prints.
+struct ServerCase {
+    const char* what;
+    int port;
+    std::string shown;
+    const char* printed = "";
+};
+
+// A scripted server that says nothing, and a client connected to it.
+struct SilentServer {
+    LoopbackServer server;
+    GameClient client{"127.0.0.1", server.port()};
+    SilentServer() {
+        client.connect();
+        server.wait_for_connections(1);
+    }
+};
+
 // The message was drawn: its rectangle lies inside `inside`, and pixels of its text colour are there.
 ::testing::AssertionResult drawn_inside(SDL_Surface* screen, const MessageLine& message, const SDL_Rect& inside) {
     const SDL_Rect r = message.drawn_rect();
@@ -267,9 +285,9 @@ TEST_F(LoginWaits, UnreachableServerIsNamedOnScreenAndTheConnectionLineShowsIt) 
 }
 
 TEST_F(LoginWaits, SilentServerKeepsTheScreenAliveThenSaysItDidNotAnswer) {
-    LoopbackServer server;
-    GameClient client("127.0.0.1", server.port());
-    client.connect();
+    SilentServer quiet;
+    LoopbackServer& server = quiet.server;
+    GameClient& client = quiet.client;
     Login login(window(), client);
     long waiting_frames = 0;
     std::string label;
@@ -302,9 +320,8 @@ TEST_F(LoginWaits, SilentServerKeepsTheScreenAliveThenSaysItDidNotAnswer) {
 }
 
 TEST_F(LoginWaits, EscapeStopsTheWaitAndTheScreenStaysUsable) {
-    LoopbackServer server;
-    GameClient client("127.0.0.1", server.port());
-    client.connect();
+    SilentServer quiet;
+    GameClient& client = quiet.client;
     Login login(window(), client);
     StepScript steps;
     steps.then("Login", [] { type_and_log_in(); })
@@ -323,10 +340,9 @@ TEST_F(LoginWaits, EscapeStopsTheWaitAndTheScreenStaysUsable) {
 }
 
 TEST_F(LoginWaits, RefusalReasonsFromTheServerAreShownHarmlessAndShort) {
-    LoopbackServer server;
-    GameClient client("127.0.0.1", server.port());
-    client.connect();
-    ASSERT_TRUE(server.wait_for_connections(1));
+    SilentServer quiet;
+    LoopbackServer& server = quiet.server;
+    GameClient& client = quiet.client;
     Login login(window(), client);
     struct Case {
         Json reply;
@@ -427,18 +443,12 @@ TEST_F(SignupWaits, RefusalUnreachableServerAndSilenceAreShownOnTheForm) {
     }));
     LoopbackServer silent;
     const int port = closed_port();
-    struct Case {
-        const char* what;
-        int port;
-        std::string shown;
-        const char* printed;
-    };
-    const Case cases[] = {
+    const ServerCase cases[] = {
         {"refused", refusing.port(), "Sign-up failed: Username?taken", "[!] Signup failed: Username\ttaken"},
         {"unreachable", port, ScreenText::unreachable("127.0.0.1", port), "[*] Connecting to server..."},
         {"silent", silent.port(), "The server did not answer in time. Please try again.", "[!] Request timed out"},
     };
-    for (const Case& c : cases) {
+    for (const ServerCase& c : cases) {
         GameClient client("127.0.0.1", c.port);
         UserCreation form(window(), client);
         long waiting_frames = 0;
@@ -469,9 +479,9 @@ TEST_F(SignupWaits, RefusalUnreachableServerAndSilenceAreShownOnTheForm) {
 }
 
 TEST_F(SignupWaits, DuringTheWaitTypingWorksAndEscapeStopsIt) {
-    LoopbackServer silent;
-    GameClient client("127.0.0.1", silent.port());
-    client.connect();
+    SilentServer quiet;
+    LoopbackServer& silent = quiet.server;
+    GameClient& client = quiet.client;
     UserCreation form(window(), client);
     const SDL_Rect* first = form.layout().rect("first_name");
     ASSERT_TRUE(first);
@@ -506,9 +516,9 @@ protected:
 };
 
 TEST_F(SelectionWaits, EnteringTheWorldKeepsFramesGoingAndEscapeStopsIt) {
-    LoopbackServer silent;
-    GameClient client("127.0.0.1", silent.port());
-    client.connect();
+    SilentServer quiet;
+    LoopbackServer& silent = quiet.server;
+    GameClient& client = quiet.client;
     CharacterSelection screen(window(), characters_, client);
     std::string label;
     long waiting_frames = 0;
@@ -543,16 +553,11 @@ TEST_F(SelectionWaits, EnteringTheWorldKeepsFramesGoingAndEscapeStopsIt) {
 TEST_F(SelectionWaits, EntryThatTimesOutOrCannotConnectIsShown) {
     LoopbackServer silent;
     const int port = closed_port();
-    struct Case {
-        const char* what;
-        int port;
-        std::string shown;
-    };
-    const Case cases[] = {
+    const ServerCase cases[] = {
         {"unreachable", port, "Could not enter the world: " + ScreenText::unreachable("127.0.0.1", port)},
         {"silent", silent.port(), "Could not enter the world: the server did not answer in time."},
     };
-    for (const Case& c : cases) {
+    for (const ServerCase& c : cases) {
         GameClient client("127.0.0.1", c.port);
         CharacterSelection screen(window(), characters_, client);
         StepScript steps;
@@ -591,10 +596,9 @@ TEST_F(SelectionWaits, DeletionWhileNotLoggedInIsShown) {
 class CreationWaits : public UiTest {};
 
 TEST_F(CreationWaits, RefusedNameReasonIsHarmlessAndWrapsInsideTheWindow) {
-    LoopbackServer server;
-    GameClient client("127.0.0.1", server.port());
-    client.connect();
-    ASSERT_TRUE(server.wait_for_connections(1));
+    SilentServer quiet;
+    LoopbackServer& server = quiet.server;
+    GameClient& client = quiet.client;
     CharacterCreation screen(window(), client);
     const std::string reason = "Taken\x1b[31m " + std::string(60, 'n') + " " + std::string(200, 'q');
     StepScript steps;
@@ -632,9 +636,9 @@ TEST_F(CreationWaits, UnreachableServerIsShownAndEscapeStopsAWait) {
     EXPECT_EQ(screen.message().text(), ScreenText::unreachable("127.0.0.1", port));
     EXPECT_EQ(lines_.count_prefix("[!] Cannot send: failed to reconnect: "), 1u);
 
-    LoopbackServer silent;
-    GameClient client("127.0.0.1", silent.port());
-    client.connect();
+    SilentServer quiet;
+    LoopbackServer& silent = quiet.server;
+    GameClient& client = quiet.client;
     CharacterCreation waiting(window(), client);
     StepScript more;
     more.then("CharacterCreation", [] {
