@@ -8,6 +8,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "ui/keyboard_hint.h"
 #include "network/game_client.h"
 #include "ui/busy_indicator.h"
 #include "ui/floor_div.h"
@@ -111,6 +112,7 @@ void CharacterCreation::draw() {
     const SDL_Rect area{(screen->w - area_w) / 2, screen->h - area_h - 100, area_w, area_h};
     if (waiting()) BusyIndicator::draw(screen, message_font_, waiting_label(), area, now_seconds() - awaiting_since_);
     else message_.draw(screen, message_font_, area);
+    if (state_ == "name") KeyboardHint::draw(screen, pads_);
     window_.present();
 }
 
@@ -246,7 +248,7 @@ std::optional<Json> CharacterCreation::run() {
         cursor_.update(now_seconds());
         if (frame_hook_) frame_hook_("CharacterCreation");
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (pads_.poll_menu_event(e))
             if (!_handle_event(e)) running = false;
         _apply_replies();
         if (created_character_) {

@@ -7,6 +7,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "input/pad_session.h"
 #include "network/game_client.h"
 #include "ui/busy_indicator.h"
 #include "ui/character_creation.h"
@@ -125,6 +126,7 @@ void CharacterSelection::draw() {
 
 ScreenResult CharacterSelection::run() {
     FrameClock clock;
+    PadSession pads;
     for (;;) {
         draw();
         if (std::optional<ServerWait::Outcome> outcome = wait_.poll()) {
@@ -132,7 +134,7 @@ ScreenResult CharacterSelection::run() {
         }
         if (frame_hook_) frame_hook_("CharacterSelection");
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (pads.poll_menu_event(e)) {
             if (auto result = _handle_event(e)) return *result;
         }
         clock.tick(config().FPS);
@@ -311,6 +313,7 @@ bool CharacterSelection::_confirm(const std::string& question) {
     for (;;) {
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 100)) continue;
+        if (std::optional<bool> answer = PadSession::answer(e)) return *answer;
         if (e.type != SDL_KEYDOWN) continue;
         if (e.key.keysym.sym == SDLK_y) return true;
         if (e.key.keysym.sym == SDLK_n) return false;

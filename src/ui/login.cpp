@@ -8,6 +8,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "ui/keyboard_hint.h"
 #include "network/game_client.h"
 #include "ui/character_creation.h"
 #include "ui/busy_indicator.h"
@@ -133,6 +134,7 @@ void Login::draw() {
     if (wait_.waiting()) BusyIndicator::draw(screen, message_font_, wait_.label(), area, wait_.seconds());
     else message_.draw(screen, message_font_, area);
     ConnectionLine::draw(screen, message_font_, client_);
+    KeyboardHint::draw(screen, pads_);
     window_.present();
 }
 
@@ -162,7 +164,7 @@ ScreenResult Login::run() {
         if (std::optional<ServerWait::Outcome> outcome = wait_.poll()) _end_of_wait(*outcome);
         if (frame_hook_) frame_hook_("Login");
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (pads_.poll_menu_event(e)) {
             if (auto result = _handle_event(e)) return *result;
         }
         clock.tick(config().FPS);

@@ -7,6 +7,7 @@
 #include "gfx/frame_clock.h"
 #include "gfx/image.h"
 #include "gfx/window.h"
+#include "ui/keyboard_hint.h"
 #include "network/game_client.h"
 #include "ui/busy_indicator.h"
 #include "ui/field_painter.h"
@@ -247,6 +248,7 @@ void UserCreation::draw() {
                             field_message_on_left(problem_field_) ? MessageLine::Align::right : MessageLine::Align::left);
     if (wait_.waiting()) BusyIndicator::draw(screen, message_font_, wait_.label(), message_area(), wait_.seconds());
     else message_.draw(screen, message_font_, message_area());
+    KeyboardHint::draw(screen, pads_);
     window_.present();
 }
 
@@ -286,7 +288,7 @@ std::optional<std::string> UserCreation::run() {
         if (frame_hook_) frame_hook_("UserCreation");
         std::optional<std::optional<std::string>> outcome;
         SDL_Event e;
-        while (!outcome && SDL_PollEvent(&e)) outcome = _handle_event(e);
+        while (!outcome && pads_.poll_menu_event(e)) outcome = _handle_event(e);
         if (outcome) {
             result = *outcome;
             break;
