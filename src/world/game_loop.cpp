@@ -18,6 +18,8 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "hud/play_loop_hud.h"
+#include "hud/potion_key.h"
 #include "ingame/character_status_window.h"
 #include "ingame/countdown_popup.h"
 #include "ingame/game_menu.h"
@@ -109,6 +111,8 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
 
     font = Font::system(config().FONT_NAME, 24);
     inventory_window = std::make_unique<InventoryWindow>(font, *client, [this] { _update_player_weapon(); });
+    play_hud = std::make_unique<PlayLoopHud>(*player, *client, *inventory_window, notice);
+    inventory_window->set_use_handler([this](const InventoryItem& item) { play_hud->use_item(item); });
     enemy_manager = std::make_unique<ClientEnemyManager>();
     _movement_update_timer = 0.0;
 
@@ -304,6 +308,7 @@ void GameLoop::_apply_server_messages() {
             print_line(std::string("[!] Error in on_message handler: ") + e.what());
         }
     }
+    play_hud->sync();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -343,13 +348,24 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
             countdown_popup->handle_event(event);
             continue;
         }
-        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+        if (play_hud->blocks_play()) {
+            SDL_Point pointer{-1, -1};
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                const auto [vx, vy] = Letterbox::for_window(window.width(), window.height())
+                                          .window_to_virtual(event.button.x, event.button.y);
+                pointer = SDL_Point{vx, vy};
+            }
+            if (play_hud->overlay_chooses_return(event, pointer))
+                _start_leaving(window.surface());
+            else if (event.type == SDL_KEYDOWN)
+                _handle_key(event.key);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
             _handle_click(window, event.button.x, event.button.y);
         } else if (event.type == SDL_KEYDOWN) {
             _handle_key(event.key);
         }
     }
-    if (!show_menu && !exiting_to_menu) player->handle_input(SDL_GetKeyboardState(nullptr));
+    if (!show_menu && !exiting_to_menu && !play_hud->blocks_play()) player->handle_input(SDL_GetKeyboardState(nullptr));
     return FrameOutcome::keep_going;
 }
 
@@ -380,6 +396,12 @@ void GameLoop::_handle_key(const SDL_KeyboardEvent& key) {
         player->debug_draw_hitbox = !player->debug_draw_hitbox;
         return;
     }
+    if (sym == POTION_KEY) {
+        play_hud->use_first_potion();
+        return;
+    }
+    // A fallen character neither attacks nor loots.
+    if (play_hud->blocks_play() && (sym == SDLK_x || sym == SDLK_z)) return;
     switch (sym) {
         case SDLK_z: {
             const std::optional<Json> target = player->get_nearby_loot_target();
@@ -450,6 +472,7 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
 
     std::erase_if(damage_numbers, [dt](DamageNumber& number) { return !number.update(dt); });
     notice.update(dt);
+    play_hud->update(dt);
     return FrameOutcome::keep_going;
 }
 
@@ -480,6 +503,7 @@ void GameLoop::_draw_all(Window& window) {
     if (player->spawned) player->draw(world, -cam_x, -cam_y);
     for (auto& number : damage_numbers) number.draw(world, cam_x, cam_y);
     portal_manager->draw(world, cam_x, cam_y);
+    play_hud->draw(world, cam_x, cam_y);
     notice.draw(world);
     if (status_window_open && status_window) status_window->draw(world);
 
@@ -531,6 +555,7 @@ void GameLoop::handle_server_message(const Json& message) {
     // 1. Failure reports, whatever the action.
     if (string_or(message, "status", "") == "error") {
         print_line("[Server Error] " + string_or(message, "message", "Unknown error"));
+        play_hud->handle_failure(action, message);
         return;
     }
     // 2. Inventory replies.
@@ -649,6 +674,8 @@ void GameLoop::handle_server_message(const Json& message) {
         player->update_server_debug_data(report);
         return;
     }
+    // The additions the server announced go to the play loop's display.
+    if (play_hud->handle_message(action, message)) return;
     print_line("[DEBUG] Unknown server action received: " + shown(action_field));
 }
 

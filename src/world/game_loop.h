@@ -41,6 +41,7 @@ class GameMenu;
 class InventoryWindow;
 class MapRenderer;
 class NetworkedPlayers;
+class PlayLoopHud;
 class Player;
 class Window;
 class WorldInbox;
@@ -125,6 +126,8 @@ public:
     SurfacePtr virtual_surface;
     // The "inventory_full" notification, drawn in red over the world.
     Notice notice;
+    // The health display, the fall and return, rewards and potions.
+    std::unique_ptr<PlayLoopHud> play_hud;
     int frame_count = 0;
 
 private:
