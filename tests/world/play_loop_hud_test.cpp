@@ -12,7 +12,6 @@
 #include "hud/death_overlay.h"
 #include "hud/play_loop_hud.h"
 #include "hud/player_vitals.h"
-#include "hud/potion_key.h"
 #include "hud/vitals_hud.h"
 #include "ingame/inventory_window.h"
 #include "network/game_client.h"
@@ -251,7 +250,7 @@ TEST_F(PlayLoopHudTest, ThePotionKeyAsksForTheFirstHealthPotionOnlyOfAServerThat
         game->inventory_window->handle_inventory_data(bag_with_potion());
         server.settled_lines();
         const std::size_t before = server.settled_messages().size();
-        push(key_press(POTION_KEY));
+        push(key_press(SDLK_h));
         game->_handle_events(window);
         const std::vector<Json> sent = server.settled_messages();
         if (!c.sends) {
