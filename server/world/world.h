@@ -8,6 +8,7 @@
 #include "server/world/inventory.h"
 #include "server/world/map_instance.h"
 #include "server/world/online_player.h"
+#include "server/world/play_loop_rules.h"
 
 #include <map>
 #include <memory>
@@ -21,7 +22,7 @@ namespace vd {
 class World {
 public:
     static constexpr double ENEMY_UPDATE_INTERVAL = 0.1;  // at most 10 "enemy_update" per second per map
-    static constexpr double REVIVE_SECONDS = 10.0;
+    static constexpr double REVIVE_SECONDS = PlayLoopRules::REVIVE_IN_PLACE_SECONDS;
     static constexpr long long DEFAULT_MAP_ID = 100001;
 
     World(const ServerOptions& options, const EnemyCatalogue& enemies, Inventory& inventory,
@@ -48,6 +49,8 @@ public:
     Json map_snapshot(const OnlinePlayer& p);
     // Reads the character's worn items again after a change of its equipment.
     void refresh_equipment(OnlinePlayer& p);
+    // Life, death, rewards and regeneration of the characters in the world.
+    PlayLoopRules& rules() { return rules_; }
 
     void tick(double dt, double now);
     // Saves every character changed since its last save, in one transaction.
@@ -72,6 +75,7 @@ private:
     std::unordered_map<long long, OnlinePlayer> players_;
     long long next_enemy_id_ = 1;
     double enemy_update_timer_ = 0;
+    PlayLoopRules rules_;
 };
 
 }  // namespace vd

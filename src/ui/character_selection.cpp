@@ -239,6 +239,7 @@ std::optional<ScreenResult> CharacterSelection::_entered(const Json& reply) {
     // the one the request was made for.
     if (waiting_slot_ >= characters_.size()) return std::nullopt;
     Json& record = characters_[waiting_slot_];
+    client_.adopt_features(reply);
     merge_entry(record, reply);
     auto shown = [&](const char* key) { return record.contains(key) ? to_display(record[key]) : std::string("null"); };
     print_line("[Client] Received spawn data: (" + shown("x") + ", " + shown("y") + ") on map " + shown("map_id"));
