@@ -1,5 +1,6 @@
 #include "ui/character_selection.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/config.h"
 #include "core/resource_path.h"
@@ -220,7 +221,7 @@ void CharacterSelection::_delete() {
     if (!_confirm("Delete " + name + "? Y/N")) return;
     const Json id = record.is_object() && record.contains("id") ? record["id"] : Json();
     if (!client_.delete_character(id)) return;
-    print_line("Deleted " + name + " confirmed by server");
+    print_line("Deleted " + printable(name) + " confirmed by server");
     characters_.erase(characters_.begin() + static_cast<std::ptrdiff_t>(slot));
     selected_slot_.reset();
 }

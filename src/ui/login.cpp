@@ -1,5 +1,6 @@
 #include "ui/login.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/clock.h"
 #include "core/config.h"
@@ -44,6 +45,16 @@ struct Login::Shared {
 Login::Login(Window& window, GameClient& client)
     : window_(window), client_(client), shared_(std::make_shared<Shared>()), layout_(login_colours(), 0),
       cursor_(now_seconds()) {
+    _install_handler();
+    _load_layout(LAYOUT_K, FONT_PX);
+    username_text_ = read_saved_username();
+    cursor_.reset(now_seconds());
+    shared_->ready = true;
+}
+
+Login::~Login() = default;
+
+void Login::_install_handler() {
     std::shared_ptr<Shared> shared = shared_;
     client_.set_on_message([shared](const Message& message) {
         try {
@@ -54,13 +65,7 @@ Login::Login(Window& window, GameClient& client)
             print_line(std::string("[!] Login on_message error: ") + e.what());
         }
     });
-    _load_layout(LAYOUT_K, FONT_PX);
-    username_text_ = read_saved_username();
-    cursor_.reset(now_seconds());
-    shared_->ready = true;
 }
-
-Login::~Login() = default;
 
 void Login::_load_layout(double k, int font_px) {
     SDL_Surface* screen = window_.surface();
@@ -128,6 +133,9 @@ void Login::draw() {
 }
 
 ScreenResult Login::run() {
+    // Whatever ran since (play, other screens) has put its own handler in; the replies of this
+    // screen must reach it again, or a player with no characters left could never log in.
+    _install_handler();
     FrameClock clock;
     for (;;) {
         draw();
@@ -146,7 +154,7 @@ ScreenResult Login::run() {
 std::optional<ScreenResult> Login::_handle_reply(const Json& message) {
     const std::string action = string_or(message, "action", "");
     if (action == "login_failed") {
-        print_line("Login failed: " + string_or(message, "reason", "Unknown"));
+        print_line("Login failed: " + printable(string_or(message, "reason", "Unknown")));
         return std::nullopt;
     }
     if (action != "character_list") return std::nullopt;

@@ -1,5 +1,6 @@
 #include "ui/user_creation.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/clock.h"
 #include "core/config.h"
@@ -128,14 +129,16 @@ void UserCreation::_start_creation() {
     GameClient* client = &client_;
     std::shared_ptr<std::atomic<int>> workers = workers_;
     ++*workers;
-    std::thread([client, copy = std::move(copy), workers] {
+    // The connection runs the worker and joins it before it goes, so the worker never outlives it.
+    const bool started = client_.run_worker([client, copy = std::move(copy), workers] {
         try {
             submit(*client, copy);
         } catch (const std::exception& e) {
             print_line(std::string("[!] Signup error: ") + e.what());
         }
         --*workers;
-    }).detach();
+    });
+    if (!started) --*workers;
 }
 
 bool UserCreation::_is_text_field(const std::string& f) const { return text_values_.count(f) != 0; }
@@ -189,7 +192,7 @@ std::optional<std::string> UserCreation::run() {
                 result = "login";
                 break;
             }
-            print_line("[!] Signup failed: " + string_or(*reply, "reason", ""));
+            print_line("[!] Signup failed: " + printable(string_or(*reply, "reason", "")));
         }
         if (frame_hook_) frame_hook_("UserCreation");
         std::optional<std::optional<std::string>> outcome;

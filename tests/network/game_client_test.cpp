@@ -7,11 +7,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,8 +88,74 @@ TEST(GameClientFraming, SkipsBlankLinesSilentlyAndReportsBadOnes) {
     EXPECT_EQ(c.received.size(), 1u);
     EXPECT_EQ(capture.count_prefix("[!] Failed to parse JSON: not json - "), 1u);
     EXPECT_EQ(capture.count("[!] Failed to parse JSON: [1,2] - not a JSON object"), 1u);
-    EXPECT_EQ(capture.count_prefix("[!] Failed to parse JSON: {\"action\":\"x\""), 1u);
+    // Bytes that are not UTF-8 fail the decoding before any parsing.
+    EXPECT_EQ(capture.count_prefix("[!] Failed to process server message: {\"action\":\"x\""), 1u);
     EXPECT_EQ(capture.lines().size(), 4u) << "only the connect line and the three failures";
+}
+
+// Lines a hostile server may send: each is skipped with its one printed line, the next message still
+// arrives and the connection stays.
+TEST(GameClientFraming, HostileLinesAreSkippedAndTheConnectionStays) {
+    auto nest = [](const std::string& open, const std::string& inner, const std::string& close, int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += open;
+        text += inner;
+        for (int i = 0; i < levels; ++i) text += close;
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string printed;  // the start of the one line printed for it
+    };
+    const Case cases[] = {
+        {"arrays 300000 deep", "{\"action\":\"a\",\"d\":" + nest("[", "1", "]", 300000) + "}",
+         "[!] Failed to parse JSON: {\"action\":\"a\""},
+        {"objects 200000 deep", "{\"action\":\"o\",\"d\":" + nest("{\"k\":", "1", "}", 200000) + "}",
+         "[!] Failed to parse JSON: {\"action\":\"o\""},
+        {"one level past the limit", "{\"action\":\"l\",\"d\":" + nest("[", "", "]", GameClient::MAX_NESTING) + "}",
+         "[!] Failed to parse JSON: {\"action\":\"l\""},
+        {"an overlong form of '/'", "{\"action\":\"u\",\"s\":\"\xC0\xAF\"}",
+         "[!] Failed to process server message: {\"action\":\"u\""},
+        {"a lone surrogate", "{\"action\":\"s\",\"s\":\"\xED\xA0\x80\"}",
+         "[!] Failed to process server message: {\"action\":\"s\""},
+    };
+    for (const Case& c : cases) {
+        LineCapture capture;
+        Connected conn;
+        conn.server.send_raw(0, c.line + "\n{\"action\":\"after\"}\n");
+        ASSERT_TRUE(conn.received.wait_for(1, 10s)) << c.what;
+        {
+            std::lock_guard lock(conn.received.m);
+            ASSERT_EQ(conn.received.messages.size(), 1u) << c.what;
+            EXPECT_EQ(conn.received.messages[0]["action"], "after") << c.what;
+        }
+        EXPECT_EQ(capture.count_prefix(c.printed), 1u) << c.what;
+        EXPECT_TRUE(conn.client.connected()) << c.what;
+    }
+    // The deepest nesting allowed still arrives.
+    Connected conn;
+    conn.server.send_raw(0, "{\"action\":\"deep\",\"d\":" + nest("[", "", "]", GameClient::MAX_NESTING - 1) + "}\n");
+    ASSERT_TRUE(conn.received.wait_for(1)) << "a message nested " << GameClient::MAX_NESTING << " levels";
+}
+
+// While a request waits, a flood of large messages is held to the byte limit, oldest first, with one
+// printed line.
+TEST(GameClientRequest, AFloodIsHeldToTheQueuesByteLimit) {
+    LineCapture capture;
+    Connected c;
+    constexpr size_t line_bytes = 1 << 20;
+    constexpr size_t lines = (GameClient::QUEUE_BYTE_LIMIT / line_bytes) * 5 / 4;
+    std::thread waiter([&] { c.client.request(std::nullopt, std::string("never"), 20.0); });
+    const std::string pad(line_bytes - 64, 'p');
+    for (size_t i = 0; i < lines; ++i)
+        c.server.send_raw(0, "{\"action\":\"flood\",\"i\":" + std::to_string(i) + ",\"pad\":\"" + pad + "\"}\n");
+    EXPECT_TRUE(c.received.wait_for(lines, 30s));
+    EXPECT_LE(c.client.queued_messages() * (line_bytes - 40), GameClient::QUEUE_BYTE_LIMIT);
+    EXPECT_GT(c.client.queued_messages(), 0u);
+    EXPECT_EQ(capture.count_prefix("[!] Message queue over 64 MiB: dropped the oldest "), 1u);
+    c.client.close();
+    waiter.join();
 }
 
 TEST(GameClientFraming, DropsAnOverlongLineAndKeepsTheConnection) {
@@ -299,6 +367,95 @@ long vm_size_kib() {
         std::getline(in, rest);
     }
     return -1;
+}
+
+// A server that takes the connection and never reads from it.
+struct DeafServer {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+    int accepted = -1;
+    DeafServer() {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(fd, 1);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        port = ntohs(addr.sin_port);
+    }
+    ~DeafServer() {
+        if (accepted >= 0) ::close(accepted);
+        ::close(fd);
+    }
+};
+
+// A server that stops reading cannot hold the sender: after the send time-out the connection counts
+// as lost, with one printed line.
+TEST(GameClientConnection, ASendTheServerNeverTakesTimesOut) {
+    LineCapture capture;
+    DeafServer server;
+    GameClient client("127.0.0.1", server.port);
+    client.connect();
+    server.accepted = ::accept(server.fd, nullptr, nullptr);
+    ASSERT_GE(server.accepted, 0);
+    const std::string big(1 << 20, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 200 && client.connected(); ++i) client.send("{\"action\":\"pad\",\"p\":\"" + big + "\"}");
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(client.connected());
+    EXPECT_EQ(capture.count("[!] Failed to send message: the server took nothing for 5 s"), 1u);
+    EXPECT_LT(took, GameClient::SEND_TIMEOUT + 10s);
+}
+
+// A server whose queue of pending connections is full never completes a connect: the attempt gives up
+// after the connect time-out, and destroying the client during it returns at once.
+TEST(GameClientConnection, AConnectThatNeverCompletesGivesUp) {
+    DeafServer server;  // backlog of 1, never accepts
+    std::vector<int> fillers;
+    auto connects_at_once = [&] {
+        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(server.port));
+        ::connect(f, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(f);
+        pollfd p{f, POLLOUT, 0};
+        return ::poll(&p, 1, 300) > 0;
+    };
+    int filled = 0;
+    while (filled < 8 && connects_at_once()) ++filled;
+    if (filled >= 8) GTEST_SKIP() << "this system completes connects past the backlog";
+    {
+        LineCapture capture;
+        GameClient client("127.0.0.1", server.port);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(client.connect(), std::runtime_error);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, GameClient::CONNECT_TIMEOUT - 100ms);
+        EXPECT_LT(took, GameClient::CONNECT_TIMEOUT + 3s);
+    }
+    {
+        // A thread of the client's own (a re-login, the sign-up worker) waits in the connect: the
+        // client's end wakes it and joins it at once.
+        auto client = std::make_unique<GameClient>("127.0.0.1", server.port);
+        std::atomic<bool> in_connect{false};
+        GameClient* raw = client.get();
+        ASSERT_TRUE(client->run_worker([&in_connect, raw] {
+            in_connect = true;
+            try {
+                raw->connect();
+            } catch (const std::exception&) {
+            }
+        }));
+        while (!in_connect) std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(300ms);
+        const auto start = std::chrono::steady_clock::now();
+        client.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    }
+    for (int f : fillers) ::close(f);
 }
 
 // A server that accepts every connection and closes it at once, with no thread per connection.
