@@ -12,8 +12,11 @@ namespace vd {
 
 namespace {
 
-// Drivers that show nothing on any screen: used only when SDL_VIDEODRIVER names them.
-bool shows_nothing(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+// Drivers that show nothing on any screen (SDL's "evdev" only reads input devices): used only when
+// SDL_VIDEODRIVER names them.
+bool shows_nothing(const std::string& driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
 
 // One round over SDL's display drivers, in SDL's order, skipping those that show nothing. True once
 // one starts; otherwise `reason` says why each failed.

@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,25 +115,26 @@ int open_socket(const std::string& host, int port, const std::atomic<bool>& stop
     if (fd < 0) throw std::runtime_error(last_error);
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    // A server that stops reading cannot hold a send for longer than this.
-    const auto send_limit = std::chrono::duration_cast<std::chrono::microseconds>(GameClient::SEND_TIMEOUT).count();
-    timeval limit{static_cast<time_t>(send_limit / 1000000), static_cast<suseconds_t>(send_limit % 1000000)};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     return fd;
 }
 
+// Writes all bytes within SEND_TIMEOUT: a server that stops reading cannot hold the sender longer.
 bool write_all(int fd, const std::string& bytes, std::string& error) {
+    const auto deadline = std::chrono::steady_clock::now() + GameClient::SEND_TIMEOUT;
     size_t sent = 0;
     while (sent < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            error = "the server took nothing for " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(GameClient::SEND_TIMEOUT).count()) + " s";
+            return false;
+        }
+        ssize_t n = ready < 0 ? -1 : ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                error = "the server took nothing for " +
-                        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(GameClient::SEND_TIMEOUT).count()) +
-                        " s";
-                return false;
-            }
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             error = std::strerror(errno);
             return false;
         }
