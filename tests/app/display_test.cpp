@@ -15,14 +15,14 @@
 namespace vd {
 namespace {
 
-struct Run {
+struct ClientRun {
     bool exited = false;  // false: still running when the time was up (then killed)
     int status = 0;
     std::string output;
 };
 
 // Runs the client binary with the given environment for at most `seconds`.
-Run run_client(const std::vector<std::string>& environment, double seconds) {
+ClientRun run_client(const std::vector<std::string>& environment, double seconds) {
     const std::string exe = std::string(VALDRENN_BUILD_DIR) + "/valdrenn";
     int out[2];
     if (::pipe(out) != 0) return {};
@@ -40,7 +40,7 @@ Run run_client(const std::vector<std::string>& environment, double seconds) {
         ::_exit(127);
     }
     ::close(out[1]);
-    Run run;
+    ClientRun run;
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
@@ -67,7 +67,7 @@ Run run_client(const std::vector<std::string>& environment, double seconds) {
 TEST(Display, WithoutOneTheClientPrintsWhyAndStops) {
     if (!std::filesystem::exists(std::string(VALDRENN_BUILD_DIR) + "/valdrenn")) GTEST_SKIP() << "no client binary";
     // A display address nobody serves; no Wayland either.
-    const Run run = run_client({"DISPLAY=127.0.0.1:5999", "HOME=/tmp", "SDL_AUDIODRIVER=dummy",
+    const ClientRun run = run_client({"DISPLAY=127.0.0.1:5999", "HOME=/tmp", "SDL_AUDIODRIVER=dummy",
                                 "XDG_RUNTIME_DIR=/tmp/valdrenn-no-runtime"},
                                20.0);
     ASSERT_TRUE(run.exited) << "the client kept running with no window; it printed:\n" << run.output;

@@ -514,7 +514,9 @@ TEST(InventoryWindow, DetailsBoxIsBoundedWhateverTheItemCarries) {
         const auto box = InventoryWindow::layout_details(it, SDL_Point{0, 0}, 1920, 1080, font22);
         EXPECT_EQ(box.lines.size(), c.lines) << c.what;
         EXPECT_EQ(box.colors.size(), box.lines.size()) << c.what;
-        if (c.last) EXPECT_EQ(box.lines.back(), *c.last) << c.what;
+        if (c.last) {
+            EXPECT_EQ(box.lines.back(), *c.last) << c.what;
+        }
         for (const std::string& line : box.lines)
             EXPECT_LE(line.size(), InventoryWindow::MAX_DETAIL_CHARS + 3) << c.what;  // "…" is 3 bytes
         EXPECT_LE(box.rect.w, InventoryWindow::MAX_DETAILS_WIDTH + 29) << c.what;

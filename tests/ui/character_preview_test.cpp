@@ -142,12 +142,13 @@ TEST_F(PreviewDrawing, NamesFromTheServerNeverLeadOutOfTheClientFolder) {
         const char* what;
         Json appearance;
         Json gear;
+        size_t refused;  // paths, each refused once
     };
     const Case cases[] = {
-        {"gear", Json::object(), Json{{"feet", "../../../../../../../secret"}}},
-        {"hair", Json{{"hair", "../../../../../secret"}}, Json::object()},
-        {"gender", Json{{"gender", "../../../../../../secret"}}, Json::object()},
-        {"a climb that comes back inside", Json::object(), Json{{"helm", "../../Helm/../../Equipment/Helm/Iron Helm"}}},
+        {"gear", Json::object(), Json{{"feet", "../../../../../../../secret"}}, 1},
+        {"hair", Json{{"hair", "../../../../../secret"}}, Json::object(), 1},
+        {"gender", Json{{"gender", "../../../../../../secret"}}, Json::object(), 5},  // in all five default layers
+        {"a climb that comes back inside", Json::object(), Json{{"helm", "../../Helm/../../Equipment/Helm/Iron Helm"}}, 1},
     };
     for (const Case& c : cases) {
         CharacterPreview preview(640, 480, 1.0);
@@ -156,7 +157,8 @@ TEST_F(PreviewDrawing, NamesFromTheServerNeverLeadOutOfTheClientFolder) {
             SurfacePtr target = black(200, 200);
             preview.draw_preview(target.get(), c.appearance, c.gear, SDL_Point{100, 100});
         }
-        EXPECT_EQ(lines_.count_prefix("[CharacterPreview] Refused sheet path outside the client folder: ") - before, 1u)
+        EXPECT_EQ(lines_.count_prefix("[CharacterPreview] Refused sheet path outside the client folder: ") - before,
+                  c.refused)
             << c.what;
     }
     for (const std::string& line : lines_.lines())
