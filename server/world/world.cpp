@@ -79,8 +79,11 @@ MapInstance* World::map(long long map_id) {
 
 std::pair<double, double> World::start_position(long long map_id) const {
     auto it = maps_.find(map_id);
-    if (it != maps_.end())
-        if (auto spawn = it->second->geometry().player_spawn()) return *spawn;
+    if (it != maps_.end()) {
+        const MapGeometry& g = it->second->geometry();
+        // A spawn point marked above the ground starts the player standing on the ground under it.
+        if (auto spawn = g.player_spawn()) return {spawn->first, g.player_landing_y(spawn->first, spawn->second).value_or(spawn->second)};
+    }
     return {1200.0, 895.0};
 }
 

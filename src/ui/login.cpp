@@ -1,5 +1,6 @@
 #include "ui/login.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/clock.h"
 #include "core/config.h"
@@ -49,6 +50,16 @@ struct Login::Shared {
 Login::Login(Window& window, GameClient& client)
     : window_(window), client_(client), shared_(std::make_shared<Shared>()), layout_(login_colours(), 0),
       cursor_(now_seconds()), wait_(client) {
+    _install_handler();
+    _load_layout(LAYOUT_K, FONT_PX);
+    username_text_ = read_saved_username();
+    cursor_.reset(now_seconds());
+    shared_->ready = true;
+}
+
+Login::~Login() = default;
+
+void Login::_install_handler() {
     std::shared_ptr<Shared> shared = shared_;
     client_.set_on_message([shared](const Message& message) {
         try {
@@ -59,13 +70,7 @@ Login::Login(Window& window, GameClient& client)
             print_line(std::string("[!] Login on_message error: ") + e.what());
         }
     });
-    _load_layout(LAYOUT_K, FONT_PX);
-    username_text_ = read_saved_username();
-    cursor_.reset(now_seconds());
-    shared_->ready = true;
 }
-
-Login::~Login() = default;
 
 void Login::_load_layout(double k, int font_px) {
     SDL_Surface* screen = window_.surface();
@@ -155,6 +160,9 @@ SDL_Rect Login::message_area() const {
 std::string Login::connection_line() const { return ConnectionLine::text(client_); }
 
 ScreenResult Login::run() {
+    // Whatever ran since (play, other screens) has put its own handler in; the replies of this
+    // screen must reach it again, or a player with no characters left could never log in.
+    _install_handler();
     FrameClock clock;
     for (;;) {
         draw();
@@ -175,7 +183,7 @@ std::optional<ScreenResult> Login::_handle_reply(const Json& message) {
     const std::string action = string_or(message, "action", "");
     if (action == "login_failed") {
         const std::string reason = string_or(message, "reason", "Unknown");
-        print_line("Login failed: " + reason);
+        print_line("Login failed: " + printable(reason));
         wait_.cancel();  // the refusal is the answer: the connection's own wait runs on unseen
         message_.show("Login failed: " + ScreenText::from_server(reason));
         return std::nullopt;

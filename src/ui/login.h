@@ -81,6 +81,8 @@ public:
 private:
     struct Shared;  // what the message handler may touch, kept alive by the handler itself
     void _load_layout(double k, int font_px);
+    // Puts this screen's message handler on the connection.
+    void _install_handler();
     // Returns a result when an event ends the screen.
     std::optional<ScreenResult> _handle_event(const SDL_Event& e);
     std::optional<ScreenResult> _handle_reply(const Json& message);

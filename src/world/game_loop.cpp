@@ -6,7 +6,9 @@
 #include <exception>
 
 #include "audio/audio_manager.h"
+#include "common/peer_text.h"
 #include "common/print_line.h"
+#include "common/whole_number.h"
 #include "common/tmx_error.h"
 #include "core/clock.h"
 #include "core/config.h"
@@ -85,7 +87,7 @@ MapCollision collision_of(const TmxMap& map) {
     collision.width = map.width;
     collision.height = map.height;
     for (const TmxLayer* layer : map.visible_tile_layers()) {
-        if (!layer->properties.bool_or("collision", false)) continue;
+        if (!layer->properties.flag("collision").value_or(false)) continue;
         MapCollision::Layer solid;
         solid.width = layer->width;
         solid.height = layer->height;
@@ -178,7 +180,7 @@ std::vector<PortalEntry> GameLoop::load_portals() const {
     for (const TmxObject* object : current_map.all_objects()) {
         if (object->name.empty() || !equals_ignoring_case(object->name, "portal")) continue;
         PortalEntry entry;
-        entry.radius = object->properties.number_or("radius", 0.2);
+        entry.radius = object->properties.amount("radius").value_or(0.2);
         entry.x = object->x + object->width / 2.0;
         entry.y = object->y + object->height / 2.0;
         portals.push_back(entry);
@@ -426,7 +428,7 @@ void GameLoop::_do_action(InputAction action, Window& window) {
             const std::optional<Json> target = player->get_nearest_enemy_in_range(enemy_boxes(), X_KEY_ATTACK_RANGE);
             if (target) {
                 send_attack(*client, *target,
-                            std::make_pair(static_cast<long long>(player->x), static_cast<long long>(player->y)),
+                            std::make_pair(whole(player->x), whole(player->y)),
                             player->direction);
             } else {
                 print_line("[Player] No enemy in range");
@@ -561,7 +563,7 @@ void GameLoop::handle_server_message(const Json& message) {
 
     // 1. Failure reports, whatever the action.
     if (string_or(message, "status", "") == "error") {
-        print_line("[Server Error] " + string_or(message, "message", "Unknown error"));
+        print_line("[Server Error] " + printable(string_or(message, "message", "Unknown error")));
         play_hud->handle_failure(action, message);
         return;
     }
@@ -663,13 +665,13 @@ void GameLoop::handle_server_message(const Json& message) {
         const std::string item_name = string_or(object_or_empty(item, "seed_data"), "name", "Item");
         const Json* enemy_name = find_field(data, "enemy_name");
         const std::string from = (enemy_name && !enemy_name->is_null()) ? to_display(*enemy_name) : "Enemy";
-        print_line("[Loot] You received " + item_name + " from " + from + "!");
+        print_line("[Loot] You received " + printable(item_name) + " from " + from + "!");
         if (inventory_window->is_open) inventory_window->request_inventory();
         return;
     }
     if (action == "inventory_full") {
         const std::string text = string_or(object_or_empty(message, "data"), "message", "Inventory is full!");
-        print_line("[!] " + text);
+        print_line("[!] " + printable(text));
         notice.show(text);
         return;
     }

@@ -123,19 +123,26 @@ TEST(CommandLine, OptionsHelpAndErrors) {
 
 TEST(MapGeometry, TheClientsLandingRuleOnFlatGround) {
     const MapGeometry g = MapGeometry::flat();  // ground from row 32 (y 1024), 32-pixel tiles
-    // Standing with the feet on the ground is a resting place; a drop from higher up comes to rest
-    // a tile row short of the ground's top, as the client lands it.
-    EXPECT_EQ(g.player_landing_y(1200, 895), 895);
-    EXPECT_EQ(g.player_landing_y(1200, 400), 799);
-    EXPECT_FALSE(g.player_landing_y(-400, 400));  // off the map's side: falls out
+    // Standing with the point below the box on the last row above the ground is a resting place, and
+    // a drop from any height comes to rest there too.
+    struct Case {
+        double x;
+        double y;
+        std::optional<double> rest;
+    };
+    const Case cases[] = {
+        {1200, 895, 895.0}, {1200, 400, 895.0}, {1200, 894.5, 895.0}, {1200, 0, 895.0},
+        {-400, 400, std::nullopt},  // off the map's side: falls out
+        {-100, 400, 895.0},         // the right part of the box is over the ground
+    };
+    for (const Case& c : cases) EXPECT_EQ(g.player_landing_y(c.x, c.y), c.rest) << c.x << ", " << c.y;
     ASSERT_EQ(g.surfaces().size(), 1u);
     const Surface& s = g.surfaces()[0];
     EXPECT_EQ(s.ground_y, 1024);
-    // The enemy's 32-pixel box overlaps both a player standing at 895 and one landed at 799.
-    for (double player_y : {895.0, 799.0}) {
-        EXPECT_LT(s.enemy_feet - 32, player_y + 128);
-        EXPECT_GT(s.enemy_feet, player_y);
-    }
+    // An enemy's box ends where the ground begins, level with the feet of a player standing there.
+    EXPECT_EQ(s.enemy_feet, 1024);
+    EXPECT_LT(s.enemy_feet - 32, 895 + 128);
+    EXPECT_GT(s.enemy_feet, 895);
 }
 
 TEST(MapGeometry, TheGeneratedMapsSpawnsStandOnItsSurfaces) {
@@ -227,6 +234,17 @@ TEST_F(EnemyBehaviour, UpdatesCarryOnlyWhatChanged) {
     e.mark_sent();
     EXPECT_FALSE(e.changed_since_sent());
     EXPECT_TRUE(e.full_record().contains("actions"));
+}
+
+TEST(ItemCatalogue, WholeNumberValuesAreSentAsIntegers) {
+    const ItemCatalogue items = ItemCatalogue::from_json(Json{
+        {"items", Json::array({{{"item_id", "a"}, {"value", 12}}, {{"item_id", "b"}, {"value", 12.0}},
+                               {{"item_id", "c"}, {"value", 2.5}}, {{"item_id", "d"}}})}});
+    const std::pair<const char*, const char*> cases[] = {{"a", "12"}, {"b", "12"}, {"c", "2.5"}, {"d", "0"}};
+    for (const auto& [id, text] : cases) {
+        ASSERT_TRUE(items.find(id)) << id;
+        EXPECT_EQ(items.find(id)->seed_data["value"].dump(), text) << id;
+    }
 }
 
 class InventoryRules : public ::testing::Test {
