@@ -19,7 +19,7 @@ std::string executable_dir() {
 namespace {
 std::string find_upwards(const std::string& relative) {
     std::error_code ec;
-    // An installed copy: <prefix>/bin/valdrenn-server and <prefix>/share/valdrenn.
+    // An installed copy: <prefix>/games/valdrenn-server and <prefix>/share/valdrenn.
     const fs::path exe_dir = executable_dir();
     const fs::path installed = (exe_dir.parent_path() / "share/valdrenn" / relative).lexically_normal();
     if (!fs::exists(exe_dir / relative, ec) && fs::exists(installed, ec)) return installed.string();

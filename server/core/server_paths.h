@@ -7,7 +7,7 @@ namespace vd {
 
 // The folder of the running executable.
 std::string executable_dir();
-// Below, "upwards" looks in <prefix>/share/valdrenn first for an executable installed in <prefix>/bin.
+// Below, "upwards" looks in <prefix>/share/valdrenn first for an executable installed in <prefix>/games (or bin).
 // The nearest folder, from the executable's folder upwards, that holds client/; empty when none.
 std::string find_resource_base();
 // The catalogue folder: <exe dir>/server/data, else the nearest server/data upwards, else the sources'.
