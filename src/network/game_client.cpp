@@ -193,7 +193,20 @@ void GameClient::connect() {
     std::lock_guard connecting(connect_mutex_);
     if (connected()) return;
     if (stopping_) throw std::runtime_error("client is shutting down");
-    auto conn = std::make_shared<Connection>(open_socket(host_, port_));
+    std::shared_ptr<Connection> conn;
+    try {
+        conn = std::make_shared<Connection>(open_socket(host_, port_));
+    } catch (const std::exception& e) {
+        std::lock_guard status(status_mutex_);
+        ++connect_status_.attempts;
+        connect_status_.error = *e.what() ? e.what() : "cannot connect";
+        throw;
+    }
+    {
+        std::lock_guard status(status_mutex_);
+        ++connect_status_.attempts;
+        connect_status_.error.clear();
+    }
     std::shared_ptr<Connection> previous;
     {
         std::lock_guard lock(conn_mutex_);
@@ -349,6 +362,13 @@ std::optional<Message> GameClient::pop_message(Clock::time_point deadline) {
     if (delivered->handled.load(std::memory_order_acquire)) return std::move(delivered->msg);
     return delivered->msg;
 }
+
+GameClient::ConnectStatus GameClient::connect_status() const {
+    std::lock_guard lock(status_mutex_);
+    return connect_status_;
+}
+
+void GameClient::start_worker(std::function<void()> job) { start_thread(std::move(job)); }
 
 size_t GameClient::queued_messages() const {
     std::lock_guard lock(queue_mutex_);

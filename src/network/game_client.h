@@ -63,6 +63,19 @@ public:
     int port() const { return port_; }
     size_t queued_messages() const;
 
+    // The outcome of the latest attempt to open a connection: screens tell the player when the
+    // server cannot be reached. `attempts` counts the attempts (0: none yet); `error` is empty
+    // when the latest one connected.
+    struct ConnectStatus {
+        unsigned long attempts = 0;
+        std::string error;
+        bool failed() const { return attempts > 0 && !error.empty(); }
+    };
+    ConnectStatus connect_status() const;
+    // Runs `job` on a thread of the client's own: it ends before the client does, and once the client
+    // is being destroyed its waits end at once.
+    void start_worker(std::function<void()> job);
+
     // Splits a byte stream into trimmed, non-empty lines (exposed for tests, fuzzing and benchmarks).
     class LineFramer {
     public:
@@ -122,6 +135,9 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> logged_in_{false};
     std::atomic<bool> stopping_{false};
+
+    mutable std::mutex status_mutex_;
+    ConnectStatus connect_status_;
 
     mutable std::mutex ids_mutex_;
     Json user_id_;
