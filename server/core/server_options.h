@@ -8,7 +8,7 @@ namespace vd {
 struct ServerOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 5000;        // 0 picks a free port
-    std::string db_path = "valdrenn.db";
+    std::string db_path = "valdrenn.db";  // the command line's default: default_db_path()
     std::string data_dir;              // catalogues; empty: found beside the executable
     std::string maps_dir;              // TMX maps; empty: client/assets/maps of the resource base
     std::string hair_dir;              // installed hair styles; empty: found under the resource base
@@ -27,8 +27,8 @@ struct ServerOptions {
     unsigned random_seed = 0;          // 0: seeded from the clock
 };
 
-// Parses the command line. Returns nothing and fills `message` (usage or error) when the program
-// should stop; `exit_code` is 0 for --help.
+// Parses the command line. Returns nothing and fills `message` (help, version, or the error and
+// the help) when the program should stop; `exit_code` is 0 for --help and --version, 2 for errors.
 struct CommandLineResult {
     std::optional<ServerOptions> options;
     std::string message;

@@ -4,7 +4,7 @@
 #include "common/print_line.h"
 #include "core/clock.h"
 #include "core/config.h"
-#include "core/resource_path.h"
+#include "core/user_files.h"
 #include "gfx/frame_clock.h"
 #include "gfx/image.h"
 #include "gfx/raster.h"
@@ -26,7 +26,7 @@
 
 namespace vd {
 
-const char* const Login::SAVED_USERNAME_FILE = "client/data/saved_username.txt";
+const char* const Login::SAVED_USERNAME_FILE = "saved_username.txt";
 
 namespace {
 
@@ -100,7 +100,7 @@ std::optional<std::string> Login::check_login(const std::string& username, const
 }
 
 std::string Login::read_saved_username() {
-    std::ifstream in(get_resource_path(SAVED_USERNAME_FILE), std::ios::binary);
+    std::ifstream in(user_file_path(SAVED_USERNAME_FILE), std::ios::binary);
     if (!in) return {};
     std::ostringstream text;
     text << in.rdbuf();
@@ -111,7 +111,7 @@ std::string Login::read_saved_username() {
 void Login::save_username(const std::string& username) {
     namespace fs = std::filesystem;
     try {
-        const fs::path path(get_resource_path(SAVED_USERNAME_FILE));
+        const fs::path path(user_file_path(SAVED_USERNAME_FILE));
         fs::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("cannot open " + path.string() + " for writing");

@@ -33,7 +33,7 @@ public:
     static constexpr std::size_t USERNAME_LIMIT = 10;
     static constexpr std::size_t PASSWORD_LIMIT = 22;
     static constexpr std::size_t MIN_LENGTH = 6;
-    static const char* const SAVED_USERNAME_FILE;  // "client/data/saved_username.txt"
+    static const char* const SAVED_USERNAME_FILE;  // "saved_username.txt" in the user's files folder
 
     Login(Window& window, GameClient& client);
     ~Login();

@@ -748,7 +748,8 @@ void HostileScreens::run_case() {
     size_t merged = 0;
 
     run_flow([&] {
-        ASSERT_TRUE(driver.wait_screen(sc.name)) << "the screen did not show";
+        // The first frame of a sanitizer build on a busy machine may take long: the start-up limit.
+        ASSERT_TRUE(driver.wait_screen(sc.name, ScreenDriver::STARTUP_SECONDS)) << "the screen did not show";
         if (sc.name == "Login") type_credentials();
         for (const Cell& cell : groups) {
             const std::string where = (cell.action.empty() ? "(other messages)" : cell.action) + " / " +

@@ -2,6 +2,7 @@
 // enemy behaviour and the inventory rules on an in-memory database.
 #include "server/core/login_throttle.h"
 #include "server/core/server_options.h"
+#include "server/core/server_paths.h"
 #include "server/db/database.h"
 #include "server/db/inventory_store.h"
 #include "server/net/flush_scheduler.h"
@@ -12,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -113,12 +117,50 @@ TEST(CommandLine, OptionsHelpAndErrors) {
     auto help = parse({"--help"});
     EXPECT_FALSE(help.options);
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_NE(help.message.find("--port"), std::string::npos);
-    for (auto bad : {std::vector<const char*>{"--port", "70000"}, {"--port", "12x"}, {"--port"}, {"--frobnicate"}}) {
+    // Every option with its default.
+    for (const char* text : {"--host", "127.0.0.1", "--port", "5000", "--db", "valdrenn.db", "XDG_DATA_HOME", "--data",
+                             "--maps", "--save-interval", "30", "--debug-hitbox", "--version"})
+        EXPECT_NE(help.message.find(text), std::string::npos) << text;
+    auto version = parse({"--version"});
+    EXPECT_FALSE(version.options);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.message.rfind("valdrenn-server 1.", 0), 0u) << version.message;
+    for (auto bad : {std::vector<const char*>{"--port", "70000"}, {"--port", "12x"}, {"--port"}, {"--frobnicate"},
+                     {"--save-interval", "0.5"}, {"stray"}}) {
         auto r = parse(bad);
-        EXPECT_FALSE(r.options);
-        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_FALSE(r.options) << bad.front();
+        EXPECT_EQ(r.exit_code, 2) << bad.front();
+        EXPECT_NE(r.message.find("Usage: valdrenn-server"), std::string::npos) << bad.front();
     }
+}
+
+// Started where it may not write (a service's working folder, /), the server keeps its database in
+// the user's data folder.
+TEST(CommandLine, DatabaseDefaultsToTheWorkingFolderOrTheUsersDataFolder) {
+    namespace fs = std::filesystem;
+    const fs::path saved_cwd = fs::current_path();
+    const fs::path scratch = fs::temp_directory_path() / ("vd_db_default_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch / "work");
+    const char* old_data_home = std::getenv("XDG_DATA_HOME");
+    const std::string saved_data_home = old_data_home ? old_data_home : "";
+    ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+
+    fs::current_path(scratch / "work");
+    EXPECT_EQ(default_db_path(), "valdrenn.db");
+    const char* args[] = {"valdrenn-server"};
+    EXPECT_EQ(parse_command_line(1, const_cast<char**>(args)).options->db_path, "valdrenn.db");
+    fs::permissions(scratch / "work", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(default_db_path(), (scratch / "data/valdrenn/valdrenn.db").string());
+    const char* with_db[] = {"valdrenn-server", "--db", "mine.db"};
+    EXPECT_EQ(parse_command_line(3, const_cast<char**>(with_db)).options->db_path, "mine.db");
+
+    fs::current_path(saved_cwd);
+    if (old_data_home) ::setenv("XDG_DATA_HOME", saved_data_home.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    fs::permissions(scratch / "work", fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(scratch);
 }
 
 TEST(MapGeometry, TheClientsLandingRuleOnFlatGround) {
