@@ -10,7 +10,7 @@ namespace {
 
 constexpr const char* USAGE =
     "Usage: valdrenn-server [--host 127.0.0.1] [--port 5000] [--db PATH] [--data DIR] [--maps DIR]\n"
-    "                       [--save-interval SECONDS] [--debug-hitbox] [--help]\n"
+    "                       [--save-interval SECONDS] [--debug-hitbox] [--debug-chat] [--help]\n"
     "  --host ADDRESS        address to listen on (default 127.0.0.1)\n"
     "  --port PORT           TCP port, 0 for any free port (default 5000)\n"
     "  --db PATH             SQLite database file (default valdrenn.db)\n"
@@ -18,6 +18,7 @@ constexpr const char* USAGE =
     "  --maps DIR            folder of the TMX maps (default: client/assets/maps beside the executable)\n"
     "  --save-interval SECS  seconds between saves of the characters in the world (default 30)\n"
     "  --debug-hitbox        send a hitbox report with every attack\n"
+    "  --debug-chat          print the text of chat lines in the log (otherwise only ids)\n"
     "  --help                this text";
 
 CommandLineResult fail(const std::string& message) {
@@ -45,6 +46,8 @@ CommandLineResult parse_command_line(int argc, char** argv) {
             return r;
         } else if (arg == "--debug-hitbox") {
             options.debug_hitbox = true;
+        } else if (arg == "--debug-chat") {
+            options.debug_chat = true;
         } else if (arg == "--host") {
             if (!value(options.host)) return fail("--host needs an address");
         } else if (arg == "--db") {

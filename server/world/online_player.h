@@ -3,6 +3,7 @@
 #include "common/json_util.h"
 #include "server/db/character_store.h"
 #include "server/net/session.h"
+#include "server/world/chat_rate_limit.h"
 #include "server/world/equipment_stats.h"
 
 namespace vd {
@@ -16,6 +17,7 @@ struct OnlinePlayer {
     double revive_at = 0;         // when a player at 0 hit points gets them back; 0: not down
     bool dirty = false;           // changed since the last save
     EquipmentStats equipment;     // what the worn items add; recomputed when the equipment changes
+    ChatRateLimit chat_limit;     // how often the character may speak
 
     long long char_id() const { return row.id; }
     // The character's own value of a stat plus its worn items' bonus: the total its status window shows.

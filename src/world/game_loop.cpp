@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "audio/audio_manager.h"
+#include "chat/chat.h"
 #include "common/print_line.h"
 #include "common/tmx_error.h"
 #include "core/clock.h"
@@ -118,6 +119,8 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     current_map_id = get_map_id_from_filename(map_filename);
     char_id = player->id;
     networked_players = std::make_unique<NetworkedPlayers>(char_id);
+    chat = std::make_unique<Chat>([connection = client](const Json& line) { connection->send_json(line); }, char_id,
+                                  FallbackFont(Font::system(config().FONT_NAME, ChatView::FONT_SIZE), ChatView::FONT_SIZE));
 
     background_image = load_background_image(map_filename);
 
@@ -316,6 +319,8 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             return FrameOutcome::quit;  // the rest of this frame's events are dropped
         }
+        // While the chat line is open it takes every key, held ones too.
+        if (chat->handle_event(event, !inventory_window->is_open && !show_menu && !exiting_to_menu)) continue;
         if (event.type == SDL_KEYDOWN && event.key.repeat != 0) continue;  // a held key is one press
 
         if (inventory_window->is_open && (is_key_press(event, SDLK_i) || is_key_press(event, SDLK_ESCAPE))) {
@@ -349,7 +354,8 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
             _handle_key(event.key);
         }
     }
-    if (!show_menu && !exiting_to_menu) player->handle_input(SDL_GetKeyboardState(nullptr));
+    if (!show_menu && !exiting_to_menu)
+        player->handle_input(chat->typing() ? PlayerKeys{} : PlayerKeys::from_keyboard(SDL_GetKeyboardState(nullptr)));
     return FrameOutcome::keep_going;
 }
 
@@ -360,6 +366,12 @@ void GameLoop::_start_leaving(SDL_Surface* screen) {
         countdown_popup->start();
     }
     show_menu = false;
+}
+
+std::optional<SDL_Point> GameLoop::_head_of(const Json& id) const {
+    const Player* figure = id == char_id ? player.get() : networked_players->find(id);
+    if (!figure || !figure->spawned) return std::nullopt;
+    return SDL_Point{static_cast<int>(figure->x) + figure->collision_width / 2, static_cast<int>(figure->y) - 8};
 }
 
 void GameLoop::_handle_click(Window& window, int x, int y) {
@@ -450,6 +462,7 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
 
     std::erase_if(damage_numbers, [dt](DamageNumber& number) { return !number.update(dt); });
     notice.update(dt);
+    chat->update(dt);
     return FrameOutcome::keep_going;
 }
 
@@ -480,8 +493,10 @@ void GameLoop::_draw_all(Window& window) {
     if (player->spawned) player->draw(world, -cam_x, -cam_y);
     for (auto& number : damage_numbers) number.draw(world, cam_x, cam_y);
     portal_manager->draw(world, cam_x, cam_y);
+    chat->draw_bubbles(world, cam_x, cam_y, [this](const Json& id) { return _head_of(id); });
     notice.draw(world);
     if (status_window_open && status_window) status_window->draw(world);
+    chat->draw_panel(world);
 
     if (!screen) return;
     if (!direct) scaler_.present(world, screen);
@@ -639,6 +654,10 @@ void GameLoop::handle_server_message(const Json& message) {
         const std::string text = string_or(object_or_empty(message, "data"), "message", "Inventory is full!");
         print_line("[!] " + text);
         notice.show(text);
+        return;
+    }
+    if (action == "chat_message" && chat->enabled()) {
+        chat->handle_message(message);
         return;
     }
     if (action == "server_debug_hitbox") {

@@ -32,6 +32,7 @@
 namespace vd {
 
 class AudioManager;
+class Chat;
 class CharacterStatusWindow;
 class ClientEnemyManager;
 class CountdownPopup;
@@ -125,6 +126,8 @@ public:
     SurfacePtr virtual_surface;
     // The "inventory_full" notification, drawn in red over the world.
     Notice notice;
+    // The chat line, its log and the speech bubbles; they take the keyboard while the line is open.
+    std::unique_ptr<Chat> chat;
     int frame_count = 0;
 
 private:
@@ -134,6 +137,8 @@ private:
     void _handle_key(const SDL_KeyboardEvent& key);
     void _handle_click(Window& window, int x, int y);
     void _start_leaving(SDL_Surface* screen);
+    // Where a figure's speech bubble points: above the head of the player or another player.
+    std::optional<SDL_Point> _head_of(const Json& char_id) const;
     std::pair<double, double> _camera_offset() const;
 
     std::unique_ptr<AudioManager> audio_;
