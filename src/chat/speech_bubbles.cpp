@@ -9,7 +9,7 @@
 namespace vd {
 
 namespace {
-constexpr SDL_Color FILL{250, 248, 240, 235};
+constexpr SDL_Color FILL{250, 248, 240, 255};
 constexpr SDL_Color EDGE{40, 36, 48, 255};
 constexpr SDL_Color INK{25, 22, 30, 255};
 }  // namespace
@@ -43,8 +43,8 @@ SurfacePtr SpeechBubbles::_picture(const std::string& text, const FallbackFont& 
     const int w = text_w + 2 * PADDING;
     const int box_h = static_cast<int>(rows.size()) * row_h + 2 * PADDING - 4;
     SurfacePtr picture = create_surface(w, box_h + TAIL);
-    fill_rounded_rect(picture.get(), SDL_Rect{0, 0, w, box_h}, EDGE, 12);
-    fill_rounded_rect(picture.get(), SDL_Rect{2, 2, w - 4, box_h - 4}, FILL, 10);
+    fill_rounded_rect(picture.get(), SDL_Rect{0, 0, w, box_h}, FILL, 12);
+    draw_rect(picture.get(), SDL_Rect{0, 0, w, box_h}, EDGE, 2, 12);
     // The tail: a small triangle pointing down at the head.
     const int mid = w / 2;
     for (int i = 0; i < TAIL; ++i) {

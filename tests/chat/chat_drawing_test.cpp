@@ -1,11 +1,14 @@
-// Text in other scripts: every character of Latin, Greek, Cyrillic and common CJK text finds a font
-// with its glyph (the main one or an installed fallback), and a mixed line is drawn in runs.
+// What the chat draws: text in other scripts (every character of Latin, Greek, Cyrillic and common
+// CJK text finds a font with its glyph, the main one or an installed fallback; a mixed line is drawn
+// in runs) and the speech bubbles over the heads.
+#include "chat/speech_bubbles.h"
 #include "common/utf8.h"
 #include "gfx/fallback_font.h"
 #include "gfx/raster.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vd {
@@ -62,6 +65,50 @@ TEST(FallbackFont, AMixedLineIsDrawnInRunsOnOneBaseline) {
     for (int y = 0; y < picture->h; ++y)
         for (int x = from; x < to; ++x) inked += get_pixel(picture.get(), x, y).a > 128;
     EXPECT_GT(inked, 50);
+}
+
+}  // namespace
+}  // namespace vd
+
+namespace vd {
+namespace {
+
+// The bubble's paper in a rectangle of the surface: how many pixels have its colour.
+int paper_pixels(SDL_Surface* s, SDL_Rect r) {
+    int n = 0;
+    for (int y = std::max(0, r.y); y < std::min(s->h, r.y + r.h); ++y)
+        for (int x = std::max(0, r.x); x < std::min(s->w, r.x + r.w); ++x) {
+            const SDL_Color c = get_pixel(s, x, y);
+            n += c.r > 230 && c.g > 230 && c.b > 220;
+        }
+    return n;
+}
+
+TEST(SpeechBubbles, ABubbleIsDrawnAboveTheHeadItFollows) {
+    const FallbackFont font = chat_font();
+    SpeechBubbles bubbles;
+    bubbles.say(Json(7), "a line long enough to be wrapped onto a second row of the bubble");
+    SDL_Point head{500, 600};
+    const SpeechBubbles::Anchor anchor = [&](const Json& id) -> std::optional<SDL_Point> {
+        if (id == Json(7)) return head;
+        return std::nullopt;
+    };
+    for (const SDL_Point at : {SDL_Point{500, 600}, SDL_Point{1200, 400}}) {
+        head = at;
+        SurfacePtr world = create_surface(1920, 1080);
+        fill_rect(world.get(), SDL_Rect{0, 0, 1920, 1080}, SDL_Color{20, 40, 60, 255});
+        bubbles.draw(world.get(), 100, 50, anchor, font);  // the camera at (100, 50)
+        const SDL_Point on_screen{at.x - 100, at.y - 50};
+        const SDL_Rect above{on_screen.x - SpeechBubbles::WRAP_WIDTH / 2 - 20, on_screen.y - 150,
+                             SpeechBubbles::WRAP_WIDTH + 40, 150};
+        EXPECT_GT(paper_pixels(world.get(), above), 5000) << at.x;
+        EXPECT_EQ(paper_pixels(world.get(), SDL_Rect{0, on_screen.y + 1, 1920, 1080}), 0) << at.x;  // nothing below
+        EXPECT_EQ(paper_pixels(world.get(), SDL_Rect{0, 0, 1920, 1080}), paper_pixels(world.get(), above)) << at.x;
+    }
+    // A speaker who is not shown has no bubble drawn.
+    SurfacePtr world = create_surface(1920, 1080);
+    bubbles.draw(world.get(), 0, 0, [](const Json&) { return std::optional<SDL_Point>(); }, font);
+    EXPECT_EQ(paper_pixels(world.get(), SDL_Rect{0, 0, 1920, 1080}), 0);
 }
 
 }  // namespace
