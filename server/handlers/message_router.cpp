@@ -23,7 +23,7 @@ void MessageRouter::handle_line(const SessionPtr& session, const std::string& li
     if (data && !data->is_object() && !data->is_null())
         return session->send_json(error_message("\"data\" must be an object"));
     try {
-        _dispatch(session, *action, data && data->is_object() ? *data : Json::object());
+        _dispatch(session, *action, message, data && data->is_object() ? *data : Json::object());
     } catch (const std::exception& e) {
         // The reason names the failing operation only; request contents are never printed.
         print_line(std::string("[Server] Request ") + echo(*action) + " failed: " + e.what());
@@ -40,7 +40,8 @@ void MessageRouter::handle_closed(const SessionPtr& session) {
     }
 }
 
-void MessageRouter::_dispatch(const SessionPtr& session, const std::string& action, const Json& data) {
+void MessageRouter::_dispatch(const SessionPtr& session, const std::string& action, const Json& message,
+                              const Json& data) {
     if (action == "login") return accounts_.handle_login(session, data);
     if (action == "signup") return accounts_.handle_signup(session, data);
     if (!session->account_id) return session->send_json(error_message("Not logged in"));
@@ -49,6 +50,8 @@ void MessageRouter::_dispatch(const SessionPtr& session, const std::string& acti
     if (action == "create_character") return characters_.handle_create_character(session, data);
     if (action == "delete_character") return characters_.handle_delete_character(session, data);
     if (action == "select_character") return characters_.handle_select_character(session, data);
+    // The additions a client takes; no reply.
+    if (action == "client_features") return session->features.accept(message);
 
     if (!PlayHandler::is_play_action(action)) return session->send_json(error_message("Unknown action: " + echo(action)));
     OnlinePlayer* player = session->char_id ? ctx_.world.player(*session->char_id) : nullptr;

@@ -20,7 +20,7 @@ public:
     void handle_closed(const SessionPtr& session);
 
 private:
-    void _dispatch(const SessionPtr& session, const std::string& action, const Json& data);
+    void _dispatch(const SessionPtr& session, const std::string& action, const Json& message, const Json& data);
 
     ServerContext& ctx_;
     AccountHandler accounts_;

@@ -132,7 +132,10 @@ Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
 
     Json player_data = p.row.to_record();
     player_data["spawned"] = true;
-    return Json{{"action", "enter_game_ok"}, {"player_data", std::move(player_data)}, {"enemies", m.enemies_json()}};
+    return Json{{"action", "enter_game_ok"},
+                {"player_data", std::move(player_data)},
+                {"enemies", m.enemies_json()},
+                {"features", FeatureOptIn::offered_json()}};
 }
 
 void World::leave(long long char_id) {

@@ -428,6 +428,7 @@ std::optional<Message> GameClient::login(const std::string& username, const std:
     {
         std::lock_guard lock(ids_mutex_);
         last_login_ = std::make_pair(username, password);
+        features_ = ServerFeatures();
     }
     print_line("[DEBUG] Sending login request for " + username);
     WaitingRequest waiting(waiting_requests_);  // its reply may come before the wait below starts
@@ -485,6 +486,7 @@ void GameClient::close() {
     {
         std::lock_guard lock(ids_mutex_);
         user_id_ = Json();
+        features_ = ServerFeatures();
     }
     std::shared_ptr<Connection> conn;
     {
@@ -517,6 +519,21 @@ Json GameClient::char_id() const {
 void GameClient::set_char_id(Json id) {
     std::lock_guard lock(ids_mutex_);
     char_id_ = std::move(id);
+}
+
+ServerFeatures GameClient::server_features() const {
+    std::lock_guard lock(ids_mutex_);
+    return features_;
+}
+
+void GameClient::adopt_features(const Json& enter_reply) {
+    ServerFeatures features = ServerFeatures::from_enter_reply(enter_reply);
+    const std::optional<Json> line = features.client_message();
+    {
+        std::lock_guard lock(ids_mutex_);
+        features_ = std::move(features);
+    }
+    if (line) send_json(*line);
 }
 
 }  // namespace vd

@@ -3,6 +3,7 @@
 // thread that queues every message and hands it to the installed handler, requests with
 // time-outs, and reconnection with re-login on the next send.
 #include "common/json_util.h"
+#include "network/server_features.h"
 
 #include <atomic>
 #include <chrono>
@@ -59,6 +60,12 @@ public:
     Json user_id() const;
     Json char_id() const;
     void set_char_id(Json id);
+    // The additions agreed with the server for the character in the world; none before the first
+    // "enter_game_ok" and after a new login.
+    ServerFeatures server_features() const;
+    // Keeps the additions an "enter_game_ok" reply announces and, when this client shares any,
+    // tells the server with one "client_features" line.
+    void adopt_features(const Json& enter_reply);
     const std::string& host() const { return host_; }
     int port() const { return port_; }
     size_t queued_messages() const;
@@ -126,6 +133,7 @@ private:
     mutable std::mutex ids_mutex_;
     Json user_id_;
     Json char_id_;
+    ServerFeatures features_;
     std::optional<std::pair<std::string, std::string>> last_login_;
 
     mutable std::mutex handler_mutex_;

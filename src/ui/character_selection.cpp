@@ -200,6 +200,7 @@ std::optional<ScreenResult> CharacterSelection::_start() {
         print_line("[!] Error: Did not receive 'enter_game_ok' from server.");
         return std::nullopt;
     }
+    client_.adopt_features(*reply);
     merge_entry(record, *reply);
     auto shown = [&](const char* key) { return record.contains(key) ? to_display(record[key]) : std::string("null"); };
     print_line("[Client] Received spawn data: (" + shown("x") + ", " + shown("y") + ") on map " + shown("map_id"));
