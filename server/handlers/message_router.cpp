@@ -53,7 +53,10 @@ void MessageRouter::_dispatch(const SessionPtr& session, const std::string& acti
     // The additions a client takes; no reply.
     if (action == "client_features") return session->features.accept(message);
 
-    if (!PlayHandler::is_play_action(action)) return session->send_json(error_message("Unknown action: " + echo(action)));
+    // Chat is an action only for a connection that opted in to it.
+    const bool chat = action == "chat" && session->features.has("chat");
+    if (!chat && !PlayHandler::is_play_action(action))
+        return session->send_json(error_message("Unknown action: " + echo(action)));
     OnlinePlayer* player = session->char_id ? ctx_.world.player(*session->char_id) : nullptr;
     if (!player) return session->send_json(error_message("No character in the world"));
     // A request that names a character may name only the one this connection plays.
@@ -61,6 +64,7 @@ void MessageRouter::_dispatch(const SessionPtr& session, const std::string& acti
         auto id = get_integer(data, "char_id");
         if (!id || *id != player->char_id()) return session->send_json(error_message("Not your character"));
     }
+    if (chat) return chat_.handle(session, *player, data);
     play_.handle(action, session, *player, data);
 }
 

@@ -4,6 +4,7 @@
 #include "server/core/server_context.h"
 #include "server/handlers/account_handler.h"
 #include "server/handlers/character_handler.h"
+#include "server/handlers/chat_handler.h"
 #include "server/handlers/play_handler.h"
 
 #include <string>
@@ -13,7 +14,7 @@ namespace vd {
 class MessageRouter {
 public:
     MessageRouter(ServerContext& ctx, std::set<std::string> hair_styles)
-        : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx) {}
+        : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx), chat_(ctx) {}
 
     void handle_line(const SessionPtr& session, const std::string& line);
     // A connection has closed: its character leaves the world and its account is free again.
@@ -26,6 +27,7 @@ private:
     AccountHandler accounts_;
     CharacterHandler characters_;
     PlayHandler play_;
+    ChatHandler chat_;
 };
 
 }  // namespace vd

@@ -121,6 +121,7 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     networked_players = std::make_unique<NetworkedPlayers>(char_id);
     chat = std::make_unique<Chat>([connection = client](const Json& line) { connection->send_json(line); }, char_id,
                                   FallbackFont(Font::system(config().FONT_NAME, ChatView::FONT_SIZE), ChatView::FONT_SIZE));
+    chat->set_enabled(client->server_features().has("chat"));
 
     background_image = load_background_image(map_filename);
 
