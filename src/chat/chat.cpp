@@ -17,7 +17,8 @@ bool Chat::handle_event(const SDL_Event& event, bool may_open) {
     if (!enabled_) return false;
     if (!line_.is_open()) {
         const bool open_key = event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
-                              (event.key.keysym.sym == OPEN_KEY || event.key.keysym.sym == SDLK_KP_ENTER);
+                              (open_key_ ? open_key_(event)
+                                         : event.key.keysym.sym == OPEN_KEY || event.key.keysym.sym == SDLK_KP_ENTER);
         if (!open_key || !may_open) return false;
         line_.open();
         SDL_StartTextInput();

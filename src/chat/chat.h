@@ -21,6 +21,8 @@ public:
     static constexpr int PAGE = static_cast<int>(ChatLog::SHOWN) - 1;
 
     using Send = std::function<void(const Json&)>;
+    // Whether a key press is the one that opens the chat line.
+    using OpenKey = std::function<bool(const SDL_Event&)>;
 
     Chat(Send send, Json own_id, FallbackFont font);
 
@@ -29,6 +31,8 @@ public:
     bool enabled() const { return enabled_; }
     // The chat line is open: keys are the chat's, not the game's.
     bool typing() const { return line_.is_open(); }
+    // The key that opens the chat line from now on (the key bindings' "chat"); OPEN_KEY until then.
+    void set_open_key(OpenKey open_key) { open_key_ = std::move(open_key); }
 
     // Takes the event when it is the chat's: every key and text event while the chat line is open
     // (and the mouse wheel, which scrolls the log), and the open key when `may_open` (no window or
@@ -49,6 +53,7 @@ private:
     void _send_line();
 
     Send send_;
+    OpenKey open_key_;
     Json own_id_;
     bool enabled_ = false;
     ChatLine line_;
