@@ -381,8 +381,9 @@ void GameLoop::_start_leaving(SDL_Surface* screen) {
 }
 
 std::optional<SDL_Point> GameLoop::_head_of(const Json& id) const {
-    const Player* figure = id == char_id ? player.get() : networked_players->find(id);
-    if (!figure || !figure->spawned) return std::nullopt;
+    // Other players are drawn whatever their record says; the player only once spawned.
+    const Player* figure = id == char_id ? (player->spawned ? player.get() : nullptr) : networked_players->find(id);
+    if (!figure) return std::nullopt;
     return SDL_Point{static_cast<int>(figure->x) + figure->collision_width / 2, static_cast<int>(figure->y) - 8};
 }
 
