@@ -6,7 +6,6 @@
 
 #include <CLI/CLI.hpp>
 
-
 namespace vd {
 
 CommandLineResult parse_command_line(int argc, char** argv) {
@@ -34,6 +33,7 @@ CommandLineResult parse_command_line(int argc, char** argv) {
     app.add_option("--save-interval", options.save_interval, "Seconds between saves of the characters in the world")
         ->type_name("SECONDS")->capture_default_str()->check(CLI::Range(1.0, 86400.0));
     app.add_flag("--debug-hitbox", options.debug_hitbox, "Send a hitbox report with every attack");
+    app.add_flag("--debug-chat", options.debug_chat, "Print the text of chat lines in the log (otherwise only ids)");
 
     CommandLineResult result;
     if (std::optional<CliOutcome> stop = parse_or_stop<CLI::ParseError>(app, argc, argv)) {

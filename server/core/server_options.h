@@ -13,6 +13,7 @@ struct ServerOptions {
     std::string maps_dir;              // TMX maps; empty: client/assets/maps of the resource base
     std::string hair_dir;              // installed hair styles; empty: found under the resource base
     bool debug_hitbox = false;
+    bool debug_chat = false;           // chat lines' text in the log, not only the ids
     double save_interval = 30.0;       // seconds between saves of the players in the world
     int tick_rate = 25;                // world ticks per second
     double attack_cooldown = 0.2;      // seconds between two granted attacks of one character

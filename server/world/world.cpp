@@ -4,6 +4,7 @@
 #include "common/print_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -90,6 +91,15 @@ std::pair<double, double> World::start_position(long long map_id) const {
 OnlinePlayer* World::player(long long char_id) {
     auto it = players_.find(char_id);
     return it == players_.end() ? nullptr : &it->second;
+}
+
+OnlinePlayer* World::player_named(std::string_view name) {
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    for (auto& [id, p] : players_)
+        if (std::ranges::equal(p.row.name, name, same)) return &p;
+    return nullptr;
 }
 
 void World::_send(OnlinePlayer& p, const Json& message) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace vd {
@@ -41,6 +42,8 @@ public:
     // Takes a character out of the world, saves it and tells the others.
     void leave(long long char_id);
     OnlinePlayer* player(long long char_id);
+    // The character in the world with that name, letter case aside; null when none is.
+    OnlinePlayer* player_named(std::string_view name);
     std::size_t player_count() const { return players_.size(); }
 
     // Requests of a character in the world; each returns an error text or nothing.

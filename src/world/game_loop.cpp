@@ -7,6 +7,7 @@
 
 #include "audio/audio_manager.h"
 #include "common/peer_text.h"
+#include "chat/chat.h"
 #include "common/print_line.h"
 #include "common/whole_number.h"
 #include "common/tmx_error.h"
@@ -130,6 +131,10 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     current_map_id = get_map_id_from_filename(map_filename);
     char_id = player->id;
     networked_players = std::make_unique<NetworkedPlayers>(char_id);
+    chat = std::make_unique<Chat>([connection = client](const Json& line) { connection->send_json(line); }, char_id,
+                                  FallbackFont(Font::system(config().FONT_NAME, ChatView::FONT_SIZE), ChatView::FONT_SIZE));
+    chat->set_enabled(client->server_features().has("chat"));
+    chat->set_open_key([this](const SDL_Event& event) { return controls->press_action(event) == InputAction::chat; });
 
     background_image = load_background_image(map_filename);
 
@@ -329,6 +334,9 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             return FrameOutcome::quit;  // the rest of this frame's events are dropped
         }
+        // While the chat line is open it takes every key, held ones too.
+        if (chat->handle_event(event, !inventory_window->is_open && !show_menu && !exiting_to_menu && !play_hud->blocks_play()))
+            continue;
         if (event.type == SDL_KEYDOWN && event.key.repeat != 0) continue;  // a held key is one press
         if (!_take_pad_event(event, window)) continue;
         const std::optional<InputAction> press = controls->press_action(event);
@@ -378,7 +386,7 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
         }
     }
     if (!show_menu && !exiting_to_menu && !play_hud->blocks_play())
-        player->handle_input(controls->held(SDL_GetKeyboardState(nullptr)));
+        player->handle_input(chat->typing() ? PlayerKeys{} : controls->held(SDL_GetKeyboardState(nullptr)));
     return FrameOutcome::keep_going;
 }
 
@@ -389,6 +397,13 @@ void GameLoop::_start_leaving(SDL_Surface* screen) {
         countdown_popup->start();
     }
     show_menu = false;
+}
+
+std::optional<SDL_Point> GameLoop::_head_of(const Json& id) const {
+    // Other players are drawn whatever their record says; the player only once spawned.
+    const Player* figure = id == char_id ? (player->spawned ? player.get() : nullptr) : networked_players->find(id);
+    if (!figure) return std::nullopt;
+    return SDL_Point{static_cast<int>(figure->x) + figure->collision_width / 2, static_cast<int>(figure->y) - 8};
 }
 
 void GameLoop::_handle_click(Window& window, int x, int y) {
@@ -478,6 +493,7 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
     std::erase_if(damage_numbers, [dt](DamageNumber& number) { return !number.update(dt); });
     notice.update(dt);
     play_hud->update(dt);
+    chat->update(dt);
     return FrameOutcome::keep_going;
 }
 
@@ -509,8 +525,10 @@ void GameLoop::_draw_all(Window& window) {
     for (auto& number : damage_numbers) number.draw(world, cam_x, cam_y);
     portal_manager->draw(world, cam_x, cam_y);
     play_hud->draw(world, cam_x, cam_y);
+    chat->draw_bubbles(world, cam_x, cam_y, [this](const Json& id) { return _head_of(id); });
     notice.draw(world);
     if (status_window_open && status_window) status_window->draw(world);
+    chat->draw_panel(world);
 
     if (!screen) return;
     if (!direct) scaler_.present(world, screen);
@@ -673,6 +691,10 @@ void GameLoop::handle_server_message(const Json& message) {
         const std::string text = string_or(object_or_empty(message, "data"), "message", "Inventory is full!");
         print_line("[!] " + printable(text));
         notice.show(text);
+        return;
+    }
+    if (action == "chat_message" && chat->enabled()) {
+        chat->handle_message(message);
         return;
     }
     if (action == "server_debug_hitbox") {
