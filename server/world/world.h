@@ -8,12 +8,14 @@
 #include "server/world/inventory.h"
 #include "server/world/map_instance.h"
 #include "server/world/online_player.h"
+#include "server/world/play_loop_rules.h"
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace vd {
@@ -21,7 +23,7 @@ namespace vd {
 class World {
 public:
     static constexpr double ENEMY_UPDATE_INTERVAL = 0.1;  // at most 10 "enemy_update" per second per map
-    static constexpr double REVIVE_SECONDS = 10.0;
+    static constexpr double REVIVE_SECONDS = PlayLoopRules::REVIVE_IN_PLACE_SECONDS;
     static constexpr long long DEFAULT_MAP_ID = 100001;
 
     World(const ServerOptions& options, const EnemyCatalogue& enemies, Inventory& inventory,
@@ -40,6 +42,8 @@ public:
     // Takes a character out of the world, saves it and tells the others.
     void leave(long long char_id);
     OnlinePlayer* player(long long char_id);
+    // The character in the world with that name, letter case aside; null when none is.
+    OnlinePlayer* player_named(std::string_view name);
     std::size_t player_count() const { return players_.size(); }
 
     // Requests of a character in the world; each returns an error text or nothing.
@@ -48,6 +52,8 @@ public:
     Json map_snapshot(const OnlinePlayer& p);
     // Reads the character's worn items again after a change of its equipment.
     void refresh_equipment(OnlinePlayer& p);
+    // Life, death, rewards and regeneration of the characters in the world.
+    PlayLoopRules& rules() { return rules_; }
 
     void tick(double dt, double now);
     // Saves every character changed since its last save, in one transaction.
@@ -72,6 +78,7 @@ private:
     std::unordered_map<long long, OnlinePlayer> players_;
     long long next_enemy_id_ = 1;
     double enemy_update_timer_ = 0;
+    PlayLoopRules rules_;
 };
 
 }  // namespace vd

@@ -50,6 +50,8 @@ public:
     InventoryWindow(Font font, GameClient& network_client, std::function<void()> update_player_weapon);
 
     void toggle();
+    // Called for a double-click on a potion in the bag (the item asked to be used).
+    void set_use_handler(std::function<void(const InventoryItem&)> use) { use_item_ = std::move(use); }
     void request_inventory();
     void handle_response(const std::string& action, const Json& data);
     void handle_inventory_data(const Json& data);
@@ -76,6 +78,8 @@ public:
     void draw(SDL_Surface* screen, const Json& player_stats, SDL_Point pointer);
 
     static SDL_Color _get_grade_color(const std::string& grade);
+    // Where a w x h picture centred in `area` has its top-left corner.
+    static SDL_Point centred_in(const SDL_Rect& area, int w, int h);
     // The details box's lines, their colours and its rectangle for an item at a pointer position.
     struct DetailsBox {
         std::vector<std::string> lines;
@@ -84,6 +88,11 @@ public:
         int line_height = 0;
         bool has_icon = false;
     };
+    // An item's details show at most this many lines (the last one then says how many more there are),
+    // each at most this many characters; the box is at most this wide.
+    static constexpr std::size_t MAX_DETAIL_LINES = 30;
+    static constexpr std::size_t MAX_DETAIL_CHARS = 80;
+    static constexpr int MAX_DETAILS_WIDTH = 900;
     // `font` is the default font at size 22.
     static DetailsBox layout_details(const InventoryItem& item, SDL_Point pointer, int screen_w, int screen_h,
                                      const Font& font);
@@ -111,6 +120,8 @@ private:
     void _move(long long from_slot, long long to_slot);
     void _drop(long long slot);
     void _gear_drop(const std::string& gear_name);
+    // A double-click on a potion: handed to the use handler; false when it is not one.
+    bool _use_at(SDL_Point p);
     void _left_press(SDL_Point p);
     void _left_release(SDL_Point p);
     void _right_press(SDL_Point p);
@@ -133,6 +144,7 @@ private:
     Font font_;
     GameClient& client_;
     std::function<void()> update_player_weapon_;
+    std::function<void(const InventoryItem&)> use_item_;
     SurfacePtr background_image_;
     SurfacePtr mask_image_;
     std::optional<InventoryLayout> layout_;

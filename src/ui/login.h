@@ -7,9 +7,11 @@
 #include "ui/cursor_blink.h"
 #include "input/pad_session.h"
 #include "ui/frame_hook.h"
+#include "ui/message_line.h"
 #include "ui/pending_reply.h"
 #include "ui/rect_layout.h"
 #include "ui/screen_result.h"
+#include "ui/server_wait.h"
 
 #include <atomic>
 #include <memory>
@@ -31,7 +33,7 @@ public:
     static constexpr std::size_t USERNAME_LIMIT = 10;
     static constexpr std::size_t PASSWORD_LIMIT = 22;
     static constexpr std::size_t MIN_LENGTH = 6;
-    static const char* const SAVED_USERNAME_FILE;  // "client/data/saved_username.txt"
+    static const char* const SAVED_USERNAME_FILE;  // "saved_username.txt" in the user's files folder
 
     Login(Window& window, GameClient& client);
     ~Login();
@@ -64,13 +66,29 @@ public:
     const RectLayout& layout() const { return layout_; }
     void draw();
 
+    // A message for the player, shown until the input changes or a login is tried (the sign-up
+    // form's "Account created" comes this way).
+    void show_message(std::string text, MessageLine::Tone tone) { message_.show(std::move(text), tone); }
+    const MessageLine& message() const { return message_; }
+    // Whether the screen is waiting for the server, and what it shows meanwhile.
+    bool waiting() const { return wait_.waiting(); }
+    std::string waiting_label() const { return wait_.label(); }
+    // The connection's state line ("" when the server was reachable at the last attempt).
+    std::string connection_line() const;
+    // The area under the login picture where the message or the busy indicator goes.
+    SDL_Rect message_area() const;
+
 private:
     struct Shared;  // what the message handler may touch, kept alive by the handler itself
     void _load_layout(double k, int font_px);
+    // Puts this screen's message handler on the connection.
+    void _install_handler();
     // Returns a result when an event ends the screen.
     std::optional<ScreenResult> _handle_event(const SDL_Event& e);
     std::optional<ScreenResult> _handle_reply(const Json& message);
     void _attempt_login();
+    void _end_of_wait(const ServerWait::Outcome& outcome);
+    void _input_changed() { message_.clear(); }
     std::string* _active_text();
 
     Window& window_;
@@ -91,7 +109,10 @@ private:
     SurfacePtr background_;
     RectLayout layout_;
     Font font_;
+    Font message_font_;
     CursorBlink cursor_;
+    ServerWait wait_;
+    MessageLine message_;
 };
 
 }  // namespace vd

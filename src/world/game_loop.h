@@ -34,6 +34,7 @@
 namespace vd {
 
 class AudioManager;
+class Chat;
 class CharacterStatusWindow;
 class ControlsOverlay;
 class ClientEnemyManager;
@@ -46,6 +47,7 @@ class InventoryWindow;
 class MapRenderer;
 class NetworkedPlayers;
 class PlayControls;
+class PlayLoopHud;
 class Player;
 class Window;
 class WorldInbox;
@@ -131,6 +133,10 @@ public:
     SurfacePtr virtual_surface;
     // The "inventory_full" notification, drawn in red over the world.
     Notice notice;
+    // The health display, the fall and return, rewards and potions.
+    std::unique_ptr<PlayLoopHud> play_hud;
+    // The chat line, its log and the speech bubbles; they take the keyboard while the line is open.
+    std::unique_ptr<Chat> chat;
     int frame_count = 0;
     // The player's key bindings and the pads; the controls shown over the world.
     std::unique_ptr<PlayControls> controls;
@@ -150,6 +156,8 @@ private:
     void _take_screenshot(Window& window);
     void _handle_click(Window& window, int x, int y);
     void _start_leaving(SDL_Surface* screen);
+    // Where a figure's speech bubble points: above the head of the player or another player.
+    std::optional<SDL_Point> _head_of(const Json& char_id) const;
     std::pair<double, double> _camera_offset() const;
 
     std::unique_ptr<AudioManager> audio_;

@@ -12,11 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "app_icon.h"
 #include "asset_writer.h"
 #include "character_sheets.h"
 #include "contact_sheet.h"
 #include "enemy_art.h"
 #include "font_installer.h"
+#include "hud_art.h"
 #include "item_icons.h"
 #include "map_builder.h"
 #include "mp3_encoder.h"
@@ -87,10 +89,14 @@ int main(int argc, char** argv) {
                 failure = std::current_exception();
             }
         });
-        step("interface", [&] { vd::gen::generate_ui_screens(out, fonts); });
+        step("interface", [&] {
+            vd::gen::generate_ui_screens(out, fonts);
+            vd::gen::generate_hud_art(out);
+        });
         step("map", [&] { vd::gen::generate_maps(out); });
         step("enemies", [&] { vd::gen::generate_enemies(out); });
         step("items", [&] { vd::gen::generate_item_icons(out); });
+        step("app icon", [&] { vd::gen::generate_app_icons(out); });
         step("music", [&] {
             const std::vector<float> theme = vd::gen::compose_menu_theme();
             out.bytes("sounds/music/The Fall of Arcana.mp3",
