@@ -48,6 +48,10 @@ public:
     Json map_snapshot(const OnlinePlayer& p);
     // Reads the character's worn items again after a change of its equipment.
     void refresh_equipment(OnlinePlayer& p);
+    // Puts a character at (x, y) on its map, by a step or a jump of any length (a return after death,
+    // a player put back): the players who come into or go out of each other's area of interest are
+    // told with "player_spawn" and "player_despawn", and those who keep seeing it get its "player_update".
+    void move_player(OnlinePlayer& p, double x, double y);
 
     void tick(double dt, double now);
     // Saves every character changed since its last save, in one transaction.
@@ -55,6 +59,11 @@ public:
 
 private:
     void _broadcast(MapInstance& m, const SharedLine& line, std::optional<long long> except = std::nullopt);
+    // Sends the line to each of the players named.
+    template <class Ids>
+    void _send_to(const Ids& ids, const SharedLine& line);
+    static SharedLine _spawn_line(const OnlinePlayer& p);
+    static SharedLine _despawn_line(long long char_id);
     void _send(OnlinePlayer& p, const Json& message);
     void _send_character_update(OnlinePlayer& p);
     void _kill_enemy(MapInstance& m, ServerEnemy& enemy, OnlinePlayer& killer, double now);
