@@ -18,6 +18,9 @@ BotCrowd::BotCrowd(const BotsRun& run, DeliveryClock& clock)
 std::optional<std::string> BotCrowd::enter() {
     Database db(run_.db_path);
     CharacterStore characters(db);
+    // Two receiving threads, each with every other fast bot, reading each from its entry on: a bot
+    // whose lines wait unread would make the server hold them.
+    for (int r = 0; r < 2; ++r) receivers_.push_back(std::make_unique<BotReceiver>());
     for (int i = 0; i < run_.players; ++i) {
         const bool full = i % std::max(1, run_.full_every) == 0;
         if (full) checks_.push_back(std::make_unique<AreaCheck>());
@@ -38,12 +41,13 @@ std::optional<std::string> BotCrowd::enter() {
                 m.home_y = m.full->home_y();
             }
         } else {
-            m.fast = std::make_unique<FastBot>(i, run_.port, clock_);
+            m.fast = std::make_unique<FastBot>(i, run_.port, clock_, timing_);
             entered = m.fast->enter(place);
             if (entered) {
                 m.char_id = m.fast->char_id();
                 m.home_x = m.fast->entered_x();
                 m.home_y = m.fast->entered_y();
+                receivers_[static_cast<std::size_t>(i) % receivers_.size()]->add(*m.fast);
             }
         }
         if (!entered) return "player " + std::to_string(i) + " could not enter the world";
@@ -51,11 +55,6 @@ std::optional<std::string> BotCrowd::enter() {
     }
     for (std::size_t i = 0; i < members_.size(); ++i) clock_.add_sender(members_[i].char_id, i);
     timing_.store(true, std::memory_order_release);
-    std::vector<FastBot*> halves[2];
-    for (std::size_t i = 0; i < members_.size(); ++i)
-        if (members_[i].fast) halves[i % 2].push_back(members_[i].fast.get());
-    for (auto& half : halves)
-        if (!half.empty()) receivers_.push_back(std::make_unique<BotReceiver>(std::move(half)));
     return std::nullopt;
 }
 

@@ -5,16 +5,18 @@
 
 #include <atomic>
 #include <thread>
-#include <vector>
 
 namespace vd::bench {
 
 class BotReceiver {
 public:
-    explicit BotReceiver(std::vector<FastBot*> bots);
+    BotReceiver();
     ~BotReceiver();  // stops and joins
     BotReceiver(const BotReceiver&) = delete;
     BotReceiver& operator=(const BotReceiver&) = delete;
+
+    // From now on the bot's socket is read here (the bot must outlive the receiver); any thread.
+    void add(FastBot& bot);
 
     // What this thread's bots received (written by this thread only).
     const ReceiveTally& tally() const { return tally_; }
@@ -24,7 +26,6 @@ public:
 private:
     void _run();
 
-    std::vector<FastBot*> bots_;
     ReceiveTally tally_;
     std::atomic<bool> running_{true};
     std::atomic<std::size_t> closed_{0};

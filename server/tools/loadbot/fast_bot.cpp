@@ -27,7 +27,8 @@ void add(std::atomic<std::uint64_t>& counter, std::uint64_t n) {  // one writer:
 
 }  // namespace
 
-FastBot::FastBot(int index, unsigned short port, DeliveryClock& clock) : index_(index), port_(port), clock_(clock) {}
+FastBot::FastBot(int index, unsigned short port, DeliveryClock& clock, const std::atomic<bool>& timing)
+    : index_(index), port_(port), clock_(clock), timing_(timing) {}
 
 FastBot::~FastBot() {
     if (fd_ >= 0) ::close(fd_);
@@ -73,11 +74,12 @@ std::optional<std::string> FastBot::_read_line_blocking(double timeout_s) {
 
 std::optional<Json> FastBot::_request(const Json& message, const std::string& action) {
     if (!send_line(message.dump() + "\n")) return std::nullopt;
+    // Only the reply is parsed: the lines of play that arrive meanwhile are passed over.
     while (auto line = _read_line_blocking(REQUEST_TIMEOUT)) {
+        if (FieldScanner::text(*line, "status") == "error") return std::nullopt;
+        if (FieldScanner::text(*line, "action") != action) continue;
         Json reply = Json::parse(*line, nullptr, false);
-        if (!reply.is_object()) continue;
-        if (string_or(reply, "action", "") == action) return reply;
-        if (string_or(reply, "status", "") == "error") return std::nullopt;
+        if (reply.is_object()) return reply;
     }
     return std::nullopt;
 }
@@ -151,6 +153,7 @@ void FastBot::_on_line(std::string_view line, ReceiveTally& tally) {
     if (!action) return;
     if (*action == "player_update") {
         add(tally.player_update_bytes, line.size() + 1);
+        if (!timing_.load(std::memory_order_acquire)) return;
         const auto player = FieldScanner::member(line, "player");
         const auto sender = player ? FieldScanner::integer(*player, "id") : std::nullopt;
         const auto x = player ? FieldScanner::number(*player, "x") : std::nullopt;

@@ -32,7 +32,8 @@ public:
     // the load run puts the character at its place on the map there.
     using BeforeEntry = std::function<void(long long char_id, const Json& stats)>;
 
-    FastBot(int index, unsigned short port, DeliveryClock& clock);
+    // Each "player_update" is timed while `timing` is set.
+    FastBot(int index, unsigned short port, DeliveryClock& clock, const std::atomic<bool>& timing);
     ~FastBot();
     FastBot(const FastBot&) = delete;
     FastBot& operator=(const FastBot&) = delete;
@@ -62,6 +63,7 @@ private:
     int index_;
     unsigned short port_;
     DeliveryClock& clock_;
+    const std::atomic<bool>& timing_;
     int fd_ = -1;
     long long char_id_ = 0;
     double x0_ = 0;
