@@ -2,6 +2,7 @@
 // One map of the world: its geometry, its enemies with their spawn places, and who is on it.
 #include "server/net/session.h"
 #include "server/world/enemy_catalogue.h"
+#include "server/world/enemy_updates.h"
 #include "server/world/interest_grid.h"
 #include "server/world/map_geometry.h"
 #include "server/world/server_enemy.h"
@@ -48,6 +49,8 @@ public:
     std::set<long long>& players() { return players_; }
     // Who of the players sees whom.
     InterestGrid& interest() { return interest_; }
+    // The enemies' updates, each player's cut to its area.
+    EnemyUpdates& enemy_updates() { return enemy_updates_; }
     const std::vector<SpawnPlace>& spawn_places() const { return places_; }
 
 private:
@@ -57,6 +60,7 @@ private:
     std::vector<SpawnPlace> places_;
     std::set<long long> players_;  // character ids
     InterestGrid interest_;
+    EnemyUpdates enemy_updates_{interest_};
 };
 
 }  // namespace vd

@@ -164,6 +164,7 @@ Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
     // Those around see it appear; what it sees itself comes with the "map_snapshot" it asks for.
     const InterestGrid::Change change = m.interest().place(p.char_id(), p.row.x, p.row.y);
     if (!change.shown_to.empty()) _send_to(change.shown_to, _spawn_line(p));
+    m.enemy_updates().arrive(p.char_id(), p.row.x, p.row.y);
     print_line("[Server] " + p.row.name + " entered map " + std::to_string(p.map_id()));
 
     Json player_data = p.row.to_record();
@@ -179,6 +180,7 @@ void World::leave(long long char_id) {
     if (MapInstance* m = map(p.map_id())) {
         m->players().erase(char_id);
         const std::vector<long long> watchers = m->interest().remove(char_id);
+        m->enemy_updates().leave(char_id);
         if (!watchers.empty()) _send_to(watchers, _despawn_line(char_id));
     }
     print_line("[Server] " + p.row.name + " left the world");
@@ -354,8 +356,9 @@ void World::tick(double dt, double now) {
             }
             views.push_back({id, p->row.x, p->row.y, p->alive()});
         }
+        nearby_.reset(std::move(views));
         for (auto& [id, enemy] : m.enemies()) {
-            for (const EnemyHit& hit : enemy.step(dt, views, rng_)) {
+            for (const EnemyHit& hit : enemy.step(dt, nearby_.around(enemy), rng_)) {
                 if (OnlinePlayer* p = player(hit.char_id); p && p->alive()) _player_hit(*p, enemy, hit.damage, now);
             }
         }
@@ -363,14 +366,13 @@ void World::tick(double dt, double now) {
             _broadcast(m, make_line(Json{{"action", "enemy_spawn"}, {"data", fresh->full_record()}}));
         }
         if (!send_updates) continue;
-        Json changed = Json::array();
-        for (auto& [id, enemy] : m.enemies()) {
-            if (!enemy.changed_since_sent()) continue;
-            changed.push_back(enemy.update_record());
-            enemy.mark_sent();
+        // Each player hears of the enemies around it only.
+        m.enemy_updates().collect(m.enemies());
+        for (long long id : m.players()) {
+            OnlinePlayer* p = player(id);
+            if (!p || !p->session) continue;
+            if (SharedLine line = m.enemy_updates().line_for(id, p->row.x, p->row.y)) p->session->send(line);
         }
-        if (!changed.empty() && !m.players().empty())
-            _broadcast(m, make_line(Json{{"action", "enemy_update"}, {"data", std::move(changed)}}));
     }
 }
 

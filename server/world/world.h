@@ -7,6 +7,7 @@
 #include "server/world/enemy_catalogue.h"
 #include "server/world/inventory.h"
 #include "server/world/map_instance.h"
+#include "server/world/nearby_players.h"
 #include "server/world/online_player.h"
 
 #include <map>
@@ -79,6 +80,7 @@ private:
     std::mt19937& rng_;
     std::map<long long, std::unique_ptr<MapInstance>> maps_;
     std::unordered_map<long long, OnlinePlayer> players_;
+    NearbyPlayers nearby_;  // the players of the map being ticked, by column
     long long next_enemy_id_ = 1;
     double enemy_update_timer_ = 0;
 };
