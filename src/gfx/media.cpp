@@ -16,6 +16,9 @@ MediaLayer::MediaLayer() {
         print_line(std::string("[!] Could not start the media layer: ") + SDL_GetError());
         return;
     }
+    // Pads are optional: without the game controller layer the keyboard still plays.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        print_line(std::string("[!] Gamepads unavailable: ") + SDL_GetError());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         print_line(std::string("[!] Audio unavailable: ") + SDL_GetError());
     IMG_Init(IMG_INIT_PNG);

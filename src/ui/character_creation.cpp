@@ -8,6 +8,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "ui/keyboard_hint.h"
 #include "network/game_client.h"
 #include "ui/floor_div.h"
 #include "ui/text_edit.h"
@@ -85,6 +86,7 @@ void CharacterCreation::draw() {
         preview_.draw_preview(screen, appearance);
         if (!hair_folders_.empty()) draw_text(screen, font_, hair_folders_[hair_index_], OTHER, 50, screen->h - 80);
     }
+    if (state_ == "name") KeyboardHint::draw(screen, pads_);
     window_.present();
 }
 
@@ -179,7 +181,7 @@ std::optional<Json> CharacterCreation::run() {
         cursor_.update(now_seconds());
         if (frame_hook_) frame_hook_("CharacterCreation");
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (pads_.poll_menu_event(e))
             if (!_handle_event(e)) running = false;
         _apply_replies();
         if (created_character_) {

@@ -6,6 +6,7 @@
 #include "gfx/surface.h"
 #include "ui/character_preview.h"
 #include "ui/cursor_blink.h"
+#include "input/pad_session.h"
 #include "ui/frame_hook.h"
 
 #include <deque>
@@ -61,6 +62,8 @@ private:
     Window& window_;
     GameClient& client_;
     FrameHook frame_hook_;
+    // Pads move between the fields; typing needs a keyboard, which the screen says.
+    PadSession pads_;
     std::shared_ptr<Inbox> inbox_;
 
     std::string state_ = "name";

@@ -7,6 +7,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "input/pad_session.h"
 #include "network/game_client.h"
 #include "ui/character_creation.h"
 #include "ui/floor_div.h"
@@ -109,11 +110,12 @@ void CharacterSelection::draw() {
 
 ScreenResult CharacterSelection::run() {
     FrameClock clock;
+    PadSession pads;
     for (;;) {
         draw();
         if (frame_hook_) frame_hook_("CharacterSelection");
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (pads.poll_menu_event(e)) {
             if (auto result = _handle_event(e)) return *result;
         }
         clock.tick(config().FPS);
@@ -241,6 +243,7 @@ bool CharacterSelection::_confirm(const std::string& question) {
     for (;;) {
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, 100)) continue;
+        if (std::optional<bool> answer = PadSession::answer(e)) return *answer;
         if (e.type != SDL_KEYDOWN) continue;
         if (e.key.keysym.sym == SDLK_y) return true;
         if (e.key.keysym.sym == SDLK_n) return false;

@@ -8,6 +8,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "ui/keyboard_hint.h"
 #include "network/game_client.h"
 #include "ui/character_creation.h"
 #include "ui/character_selection.h"
@@ -124,6 +125,7 @@ void Login::draw() {
     if (const SDL_Rect* r = layout_.rect("password"))
         FieldPainter::draw_text_field(screen, font_, *r, TextEdit::hidden(password_text_),
                                       cursor_on && active_field_ == "password");
+    KeyboardHint::draw(screen, pads_);
     window_.present();
 }
 
@@ -136,7 +138,7 @@ ScreenResult Login::run() {
         }
         if (frame_hook_) frame_hook_("Login");
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (pads_.poll_menu_event(e)) {
             if (auto result = _handle_event(e)) return *result;
         }
         clock.tick(config().FPS);

@@ -5,6 +5,7 @@
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "ui/cursor_blink.h"
+#include "input/pad_session.h"
 #include "ui/frame_hook.h"
 #include "ui/pending_reply.h"
 #include "ui/rect_layout.h"
@@ -76,6 +77,8 @@ private:
     GameClient& client_;
     std::shared_ptr<Shared> shared_;
     FrameHook frame_hook_;
+    // Pads move between the fields; typing needs a keyboard, which the screen says.
+    PadSession pads_;
 
     bool logged_in_ = false;
     std::vector<Json> characters_;

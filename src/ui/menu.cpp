@@ -8,6 +8,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "input/pad_session.h"
 
 #include <SDL_ttf.h>
 
@@ -101,12 +102,13 @@ std::optional<std::string> Menu::handle_event(const SDL_Event& event) {
 std::optional<std::string> Menu::run() {
     if (!audio_.is_music_playing()) audio_.play_music("background_menu");
     FrameClock clock;
+    PadSession pads;
     for (;;) {
         draw();
         update_hover(pointer_);
         if (frame_hook_) frame_hook_("Menu");
         SDL_Event event;
-        while (SDL_PollEvent(&event)) {
+        while (pads.poll_menu_event(event)) {
             if (auto result = handle_event(event)) return result;
         }
         clock.tick(config().FPS);

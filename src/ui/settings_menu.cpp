@@ -9,6 +9,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "input/pad_session.h"
 #include "ui/floor_div.h"
 
 #include <algorithm>
@@ -124,6 +125,7 @@ void SettingsMenu::draw() {
             (music ? music_bar_rect : sound_bar_rect) = bar;
         }
     }
+    controls_link_.draw(screen, value_font_);
     window_.present();
 }
 
@@ -157,6 +159,7 @@ bool SettingsMenu::handle_event(const SDL_Event& e) {
                 case SDLK_DOWN: selected_index = (selected_index + 1) % n; break;
                 case SDLK_LEFT: _change_value(-1); break;
                 case SDLK_RIGHT: _change_value(1); break;
+                case SDLK_TAB: ControlsLink::open(window_, frame_hook_); break;
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
                     if (option == "Apply Changes") apply_changes();
@@ -168,6 +171,10 @@ bool SettingsMenu::handle_event(const SDL_Event& e) {
         }
         case SDL_MOUSEBUTTONDOWN: {
             const int x = e.button.x, y = e.button.y;
+            if (e.button.button == SDL_BUTTON_LEFT && controls_link_.hit(x, y)) {
+                ControlsLink::open(window_, frame_hook_);
+                break;
+            }
             const SDL_Point p{x, y};
             if (music_bar_rect && SDL_PointInRect(&p, &*music_bar_rect)) {
                 dragging_music = true;
@@ -206,6 +213,7 @@ bool SettingsMenu::handle_event(const SDL_Event& e) {
 
 std::string SettingsMenu::run() {
     FrameClock clock;
+    PadSession pads;
     for (;;) {
         draw();
         SDL_Point pointer{0, 0};
@@ -221,7 +229,7 @@ std::string SettingsMenu::run() {
         }
         if (frame_hook_) frame_hook_("SettingsMenu");
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (pads.poll_menu_event(e))
             if (!handle_event(e)) return "return";
         clock.tick(config().FPS);
     }

@@ -4,6 +4,7 @@
 // only on Apply.
 #include "gfx/font.h"
 #include "gfx/surface.h"
+#include "ui/controls_link.h"
 #include "ui/frame_hook.h"
 
 #include <SDL.h>
@@ -73,6 +74,7 @@ private:
     Font font_;
     Font value_font_;
     SDL_Point last_mouse_pos_{-1, -1};
+    ControlsLink controls_link_;
 };
 
 }  // namespace vd

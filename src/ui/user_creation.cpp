@@ -7,6 +7,7 @@
 #include "gfx/frame_clock.h"
 #include "gfx/image.h"
 #include "gfx/window.h"
+#include "ui/keyboard_hint.h"
 #include "network/game_client.h"
 #include "ui/field_painter.h"
 #include "ui/text_edit.h"
@@ -154,6 +155,7 @@ void UserCreation::draw() {
         FieldPainter::draw_text_field(screen, font_, *r, hidden ? TextEdit::hidden(text) : text,
                                       cursor_on && active_field_ == f);
     }
+    KeyboardHint::draw(screen, pads_);
     window_.present();
 }
 
@@ -194,7 +196,7 @@ std::optional<std::string> UserCreation::run() {
         if (frame_hook_) frame_hook_("UserCreation");
         std::optional<std::optional<std::string>> outcome;
         SDL_Event e;
-        while (!outcome && SDL_PollEvent(&e)) outcome = _handle_event(e);
+        while (!outcome && pads_.poll_menu_event(e)) outcome = _handle_event(e);
         if (outcome) {
             result = *outcome;
             break;

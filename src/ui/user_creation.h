@@ -4,6 +4,7 @@
 #include "common/json_util.h"
 #include "gfx/font.h"
 #include "ui/cursor_blink.h"
+#include "input/pad_session.h"
 #include "ui/frame_hook.h"
 #include "ui/pending_reply.h"
 #include "ui/rect_layout.h"
@@ -65,6 +66,8 @@ private:
     Window& window_;
     GameClient& client_;
     FrameHook frame_hook_;
+    // Pads move between the fields; typing needs a keyboard, which the screen says.
+    PadSession pads_;
     std::shared_ptr<Shared> shared_;
     std::shared_ptr<std::atomic<int>> workers_;
 

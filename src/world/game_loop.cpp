@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "core/map_names.h"
 #include "core/resource_path.h"
+#include "core/user_paths.h"
 #include "entities/client_enemy_manager.h"
 #include "entities/damage_number.h"
 #include "entities/networked_players.h"
@@ -19,9 +20,12 @@
 #include "gfx/raster.h"
 #include "gfx/window.h"
 #include "ingame/character_status_window.h"
+#include "ingame/controls_overlay.h"
 #include "ingame/countdown_popup.h"
 #include "ingame/game_menu.h"
+#include "ingame/inventory_pad_cursor.h"
 #include "ingame/inventory_window.h"
+#include "input/play_controls.h"
 #include "network/game_client.h"
 #include "network/world_messages.h"
 #include "player/player.h"
@@ -109,6 +113,9 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
 
     font = Font::system(config().FONT_NAME, 24);
     inventory_window = std::make_unique<InventoryWindow>(font, *client, [this] { _update_player_weapon(); });
+    controls = std::make_unique<PlayControls>(KeyBindings::load(key_bindings_path()));
+    controls_overlay = std::make_unique<ControlsOverlay>();
+    pad_cursor = std::make_unique<InventoryPadCursor>();
     enemy_manager = std::make_unique<ClientEnemyManager>();
     _movement_update_timer = 0.0;
 
@@ -317,12 +324,15 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
             return FrameOutcome::quit;  // the rest of this frame's events are dropped
         }
         if (event.type == SDL_KEYDOWN && event.key.repeat != 0) continue;  // a held key is one press
+        if (!_take_pad_event(event, window)) continue;
+        const std::optional<InputAction> press = controls->press_action(event);
 
-        if (inventory_window->is_open && (is_key_press(event, SDLK_i) || is_key_press(event, SDLK_ESCAPE))) {
+        if (inventory_window->is_open && (press == InputAction::inventory || press == InputAction::game_menu ||
+                                          is_key_press(event, SDLK_ESCAPE))) {
             inventory_window->toggle();
             continue;
         }
-        if (!inventory_window->is_open && is_key_press(event, SDLK_i)) {
+        if (!inventory_window->is_open && press == InputAction::inventory) {
             inventory_window->toggle();
             continue;
         }
@@ -345,11 +355,11 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
         }
         if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
             _handle_click(window, event.button.x, event.button.y);
-        } else if (event.type == SDL_KEYDOWN) {
-            _handle_key(event.key);
+        } else if (press) {
+            _do_action(*press, window);
         }
     }
-    if (!show_menu && !exiting_to_menu) player->handle_input(SDL_GetKeyboardState(nullptr));
+    if (!show_menu && !exiting_to_menu) player->handle_input(controls->held(SDL_GetKeyboardState(nullptr)));
     return FrameOutcome::keep_going;
 }
 
@@ -373,27 +383,21 @@ void GameLoop::_handle_click(Window& window, int x, int y) {
     }
 }
 
-void GameLoop::_handle_key(const SDL_KeyboardEvent& key) {
-    const SDL_Keycode sym = key.keysym.sym;
-    // Developer's switch for the hitbox view and panel: Ctrl+Shift+F12, which no part of play uses.
-    if (sym == SDLK_F12 && (key.keysym.mod & KMOD_CTRL) && (key.keysym.mod & KMOD_SHIFT)) {
-        player->debug_draw_hitbox = !player->debug_draw_hitbox;
-        return;
-    }
-    switch (sym) {
-        case SDLK_z: {
+void GameLoop::_do_action(InputAction action, Window& window) {
+    switch (action) {
+        case InputAction::loot: {
             const std::optional<Json> target = player->get_nearby_loot_target();
             if (target) send_character_action(*client, "loot", Json{{"target_id", *target}});
             break;
         }
-        case SDLK_o:
+        case InputAction::status:
             status_window_open = !status_window_open;
             if (status_window_open)
                 status_window = std::make_unique<CharacterStatusWindow>(*player);
             else
                 status_window.reset();
             break;
-        case SDLK_ESCAPE:
+        case InputAction::game_menu:
             if (status_window_open) {
                 status_window_open = false;
                 status_window.reset();
@@ -401,7 +405,7 @@ void GameLoop::_handle_key(const SDL_KeyboardEvent& key) {
                 show_menu = !show_menu;
             }
             break;
-        case SDLK_x: {
+        case InputAction::attack_nearest: {
             const std::optional<Json> target = player->get_nearest_enemy_in_range(enemy_boxes(), X_KEY_ATTACK_RANGE);
             if (target) {
                 send_attack(*client, *target,
@@ -412,8 +416,11 @@ void GameLoop::_handle_key(const SDL_KeyboardEvent& key) {
             }
             break;
         }
-        default:
-            break;
+        // Developer's switch for the hitbox view and panel: Ctrl+Shift+F12, which no part of play uses.
+        case InputAction::debug_view: player->debug_draw_hitbox = !player->debug_draw_hitbox; break;
+        case InputAction::screenshot: _take_screenshot(window); break;
+        case InputAction::controls_overlay: controls_overlay->toggle(); break;
+        default: break;
     }
 }
 
@@ -486,12 +493,16 @@ void GameLoop::_draw_all(Window& window) {
     if (!screen) return;
     if (!direct) scaler_.present(world, screen);
 
-    if (inventory_window->is_open) inventory_window->draw(screen, *player);
+    if (inventory_window->is_open) {
+        inventory_window->draw(screen, *player);
+        pad_cursor->draw(screen, *inventory_window);
+    }
     if (show_menu && game_menu)
         game_menu->draw();
     else if (exiting_to_menu && countdown_popup)
         countdown_popup->draw();
     if (player->debug_draw_hitbox) _draw_debug_overlay(screen);
+    controls_overlay->draw(screen, controls->bindings);
     window.present();
 }
 

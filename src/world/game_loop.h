@@ -19,6 +19,7 @@
 #include "gfx/font.h"
 #include "gfx/frame_clock.h"
 #include "gfx/surface.h"
+#include "input/input_action.h"
 #include "player/map_collision.h"
 #include "player/player_game.h"
 #include "world/camera.h"
@@ -33,14 +34,17 @@ namespace vd {
 
 class AudioManager;
 class CharacterStatusWindow;
+class ControlsOverlay;
 class ClientEnemyManager;
 class CountdownPopup;
 class DamageNumber;
 class GameClient;
 class GameMenu;
+class InventoryPadCursor;
 class InventoryWindow;
 class MapRenderer;
 class NetworkedPlayers;
+class PlayControls;
 class Player;
 class Window;
 class WorldInbox;
@@ -51,6 +55,7 @@ public:
     static constexpr int BASE_HEIGHT = Letterbox::BASE_HEIGHT;
     static constexpr double POSITION_REPORT_INTERVAL = 0.1;  // seconds between "update_state"
     static constexpr int X_KEY_ATTACK_RANGE = 100;
+    static constexpr SDL_Color SCREENSHOT_NOTICE{255, 255, 255, 255};
 
     // What a frame's event step or update step asks of the loop.
     enum class FrameOutcome { keep_going, quit, countdown_finished };
@@ -126,12 +131,22 @@ public:
     // The "inventory_full" notification, drawn in red over the world.
     Notice notice;
     int frame_count = 0;
+    // The player's key bindings and the pads; the controls shown over the world.
+    std::unique_ptr<PlayControls> controls;
+    std::unique_ptr<ControlsOverlay> controls_overlay;
+    std::unique_ptr<InventoryPadCursor> pad_cursor;
 
 private:
     void _install_dispatcher();
     void _load_npcs();
     void _send_position_report();
-    void _handle_key(const SDL_KeyboardEvent& key);
+    // What a key press or a pad button asks for in play.
+    void _do_action(InputAction action, Window& window);
+    // Pads coming and going, pad buttons in play and pad input to the windows over the world as the
+    // keys they read; true when the event (perhaps now a key press) goes on through the frame's rules.
+    bool _take_pad_event(SDL_Event& event, Window& window);
+    // A PNG of the frame on screen in the player's pictures folder, its path printed and noticed.
+    void _take_screenshot(Window& window);
     void _handle_click(Window& window, int x, int y);
     void _start_leaving(SDL_Surface* screen);
     std::pair<double, double> _camera_offset() const;

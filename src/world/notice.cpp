@@ -8,8 +8,9 @@
 
 namespace vd {
 
-void Notice::show(const std::string& notice_text) {
+void Notice::show(const std::string& notice_text, SDL_Color colour) {
     text = notice_text;
+    color = colour;
     remaining = DURATION;
 }
 
@@ -18,9 +19,11 @@ void Notice::update(double dt) { remaining = std::max(0.0, remaining - dt); }
 void Notice::draw(SDL_Surface* surface) {
     if (!surface || !visible() || text.empty()) return;
     if (!font_.valid()) font_ = Font::system(config().FONT_NAME, FONT_SIZE);
-    if (!rendered_ || rendered_text_ != text) {
-        rendered_ = font_.render(text, COLOR);
+    const auto same = [](SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+    if (!rendered_ || rendered_text_ != text || !same(rendered_color_, color)) {
+        rendered_ = font_.render(text, color);
         rendered_text_ = text;
+        rendered_color_ = color;
     }
     if (!rendered_) return;
     const double fade = remaining < FADE ? remaining / FADE : 1.0;
