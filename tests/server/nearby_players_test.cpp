@@ -11,12 +11,9 @@ namespace vd {
 namespace {
 
 EnemyKind wolf() {
-    EnemyKind k;
-    k.kind = "wolf";
-    k.name = "Wolf";
+    EnemyKind k;  // fast, and noticing players from afar
     k.speed = 130;
     k.aggro_range = 420;
-    k.attack_cooldown = 1.0;
     return k;
 }
 
