@@ -1,5 +1,6 @@
 #include "server/db/character_store.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace vd {
@@ -7,7 +8,11 @@ namespace vd {
 namespace {
 
 constexpr const char* COLUMNS =
-    "id, account_id, name, gender, hair, hair_color, clothing_style, gear, stats, map_id, x, y, direction";
+    "id, account_id, name, gender, hair, hair_color, clothing_style, gear, stats, map_id, x, y, direction, level, xp, "
+    "gold";
+
+long long level_of(const Json& stats) { return std::max(1LL, integer_or(stats, "Level", 1)); }
+long long gold_of(const Json& stats) { return std::max(0LL, integer_or(stats, "gold", 0)); }
 
 Json parse_object(const std::string& text) {
     Json value = Json::parse(text, nullptr, false);
@@ -29,6 +34,10 @@ CharacterRow read_row(const Statement& st) {
     row.x = st.column_double(10);
     row.y = st.column_double(11);
     row.direction = st.column_text(12);
+    // The columns hold the truth about progress; the stats the client reads carry level and gold.
+    row.stats["Level"] = st.column_int(13);
+    row.xp = st.column_int(14);
+    row.stats["gold"] = st.column_int(15);
     return row;
 }
 
@@ -86,10 +95,12 @@ std::optional<long long> CharacterStore::create(const CharacterRow& row) {
     if (name_taken(row.name)) return std::nullopt;
     auto st = db_.prepare(
         "INSERT INTO characters (account_id, name, gender, hair, hair_color, clothing_style, gear, stats, "
-        "map_id, x, y, direction, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+        "map_id, x, y, direction, created_at, level, xp, gold) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)");
     st.bind(1, row.account_id).bind(2, row.name).bind(3, row.gender).bind(4, row.hair).bind(5, row.hair_color);
     st.bind(6, row.clothing_style).bind(7, row.gear.dump()).bind(8, row.stats.dump()).bind(9, row.map_id);
     st.bind(10, row.x).bind(11, row.y).bind(12, row.direction).bind(13, static_cast<long long>(std::time(nullptr)));
+    st.bind(14, level_of(row.stats)).bind(15, row.xp).bind(16, gold_of(row.stats));
     st.run();
     const long long id = db_.last_insert_id();
     tx.commit();
@@ -107,6 +118,12 @@ void CharacterStore::save_state(long long id, double x, double y, const std::str
     auto st = db_.prepare("UPDATE characters SET x = ?1, y = ?2, direction = ?3, stats = ?4 WHERE id = ?5");
     st.bind(1, x).bind(2, y).bind(3, direction).bind(4, stats.dump(-1, ' ', false, Json::error_handler_t::replace));
     st.bind(5, id);
+    st.run();
+}
+
+void CharacterStore::save_progress(const CharacterRow& row) {
+    auto st = db_.prepare("UPDATE characters SET level = ?1, xp = ?2, gold = ?3 WHERE id = ?4");
+    st.bind(1, level_of(row.stats)).bind(2, row.xp).bind(3, gold_of(row.stats)).bind(4, row.id);
     st.run();
 }
 

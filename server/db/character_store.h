@@ -23,6 +23,9 @@ struct CharacterRow {
     double x = 0;
     double y = 0;
     std::string direction = "right";
+    // Experience gathered towards the next level. The level and the gold are the stats "Level"
+    // and "gold"; all three have columns of their own in the database.
+    long long xp = 0;
 
     // The character as the client reads it: appearance nested and flat, gear, stats, position.
     Json to_record() const;
@@ -42,6 +45,8 @@ public:
     // Deletes the character when it belongs to the account; its inventory goes with it.
     bool remove(long long id, long long account_id);
     void save_state(long long id, double x, double y, const std::string& direction, const Json& stats);
+    // The level, experience and gold of the row (level and gold from its stats).
+    void save_progress(const CharacterRow& row);
 
     Database& db() { return db_; }
 

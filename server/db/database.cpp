@@ -50,6 +50,23 @@ const char* const MIGRATIONS[] = {
         PRIMARY KEY (character_id, slot)
     );
     )sql",
+    // Level, experience and gold get columns of their own. Existing characters keep the level and
+    // gold their stats held; a stats text that is not valid JSON, or a value that is not a number,
+    // leaves the defaults.
+    R"sql(
+    ALTER TABLE characters ADD COLUMN level INTEGER NOT NULL DEFAULT 1;
+    ALTER TABLE characters ADD COLUMN xp INTEGER NOT NULL DEFAULT 0;
+    ALTER TABLE characters ADD COLUMN gold INTEGER NOT NULL DEFAULT 0;
+    UPDATE characters SET
+        level = CASE WHEN json_valid(stats) THEN
+                    CASE WHEN json_type(stats, '$.Level') IN ('integer', 'real')
+                         THEN max(1, min(1000, CAST(json_extract(stats, '$.Level') AS INTEGER))) ELSE 1 END
+                ELSE 1 END,
+        gold = CASE WHEN json_valid(stats) THEN
+                   CASE WHEN json_type(stats, '$.gold') IN ('integer', 'real')
+                        THEN max(0, min(1000000000, CAST(json_extract(stats, '$.gold') AS INTEGER))) ELSE 0 END
+               ELSE 0 END;
+    )sql",
 };
 
 }  // namespace

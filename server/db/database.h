@@ -11,7 +11,7 @@ namespace vd {
 
 class Database {
 public:
-    static constexpr int SCHEMA_VERSION = 1;
+    static constexpr int SCHEMA_VERSION = 2;
 
     explicit Database(const std::string& path);
     ~Database();

@@ -80,6 +80,7 @@ void AccountHandler::_finish_login(const SessionPtr& session, const std::string&
     _take_over(account->id, session);
     session->account_id = account->id;
     session->username = account->username;
+    session->features.reset();
     ctx_.account_sessions[account->id] = session;
     print_line("[Server] Login: " + account->username);
     session->send_json(character_list(account->id, account->username));

@@ -106,6 +106,8 @@ void CharacterHandler::handle_select_character(const SessionPtr& session, const 
         ctx_.world.leave(*session->char_id);
         session->char_id.reset();
     }
+    // The additions are asked for anew after every entry.
+    session->features.reset();
     Json reply = ctx_.world.enter(session, std::move(*row), ctx_.clock_now());
     session->char_id = get_integer(reply["player_data"], "id");
     session->send_json(reply);

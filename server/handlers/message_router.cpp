@@ -23,7 +23,7 @@ void MessageRouter::handle_line(const SessionPtr& session, const std::string& li
     if (data && !data->is_object() && !data->is_null())
         return session->send_json(error_message("\"data\" must be an object"));
     try {
-        _dispatch(session, *action, data && data->is_object() ? *data : Json::object());
+        _dispatch(session, *action, message, data && data->is_object() ? *data : Json::object());
     } catch (const std::exception& e) {
         // The reason names the failing operation only; request contents are never printed.
         print_line(std::string("[Server] Request ") + echo(*action) + " failed: " + e.what());
@@ -40,7 +40,8 @@ void MessageRouter::handle_closed(const SessionPtr& session) {
     }
 }
 
-void MessageRouter::_dispatch(const SessionPtr& session, const std::string& action, const Json& data) {
+void MessageRouter::_dispatch(const SessionPtr& session, const std::string& action, const Json& message,
+                              const Json& data) {
     if (action == "login") return accounts_.handle_login(session, data);
     if (action == "signup") return accounts_.handle_signup(session, data);
     if (!session->account_id) return session->send_json(error_message("Not logged in"));
@@ -49,8 +50,11 @@ void MessageRouter::_dispatch(const SessionPtr& session, const std::string& acti
     if (action == "create_character") return characters_.handle_create_character(session, data);
     if (action == "delete_character") return characters_.handle_delete_character(session, data);
     if (action == "select_character") return characters_.handle_select_character(session, data);
+    // The additions a client takes; no reply.
+    if (action == "client_features") return _opt_in(session, message);
 
-    if (!PlayHandler::is_play_action(action)) return session->send_json(error_message("Unknown action: " + echo(action)));
+    const bool addition = is_addition_request(session, action);
+    if (!addition && !PlayHandler::is_play_action(action)) return session->send_json(error_message("Unknown action: " + echo(action)));
     OnlinePlayer* player = session->char_id ? ctx_.world.player(*session->char_id) : nullptr;
     if (!player) return session->send_json(error_message("No character in the world"));
     // A request that names a character may name only the one this connection plays.
@@ -58,7 +62,18 @@ void MessageRouter::_dispatch(const SessionPtr& session, const std::string& acti
         auto id = get_integer(data, "char_id");
         if (!id || *id != player->char_id()) return session->send_json(error_message("Not your character"));
     }
+    if (action == "use_item") return items_.handle_use_item(session, *player, data);
     play_.handle(action, session, *player, data);
+}
+
+bool MessageRouter::is_addition_request(const SessionPtr& session, const std::string& action) {
+    return action == "use_item" && session->features.has("potions");
+}
+
+void MessageRouter::_opt_in(const SessionPtr& session, const Json& message) {
+    session->features.accept(message);
+    if (OnlinePlayer* player = session->char_id ? ctx_.world.player(*session->char_id) : nullptr)
+        ctx_.world.rules().on_opt_in(*player);
 }
 
 }  // namespace vd

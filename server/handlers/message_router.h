@@ -4,6 +4,7 @@
 #include "server/core/server_context.h"
 #include "server/handlers/account_handler.h"
 #include "server/handlers/character_handler.h"
+#include "server/handlers/item_use_handler.h"
 #include "server/handlers/play_handler.h"
 
 #include <string>
@@ -13,19 +14,24 @@ namespace vd {
 class MessageRouter {
 public:
     MessageRouter(ServerContext& ctx, std::set<std::string> hair_styles)
-        : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx) {}
+        : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx), items_(ctx) {}
 
     void handle_line(const SessionPtr& session, const std::string& line);
     // A connection has closed: its character leaves the world and its account is free again.
     void handle_closed(const SessionPtr& session);
 
 private:
-    void _dispatch(const SessionPtr& session, const std::string& action, const Json& data);
+    // The connection's "client_features" line: what it opted in to, and then its current state.
+    void _opt_in(const SessionPtr& session, const Json& message);
+    // An addition request is known only to a connection that opted in to its addition.
+    static bool is_addition_request(const SessionPtr& session, const std::string& action);
+    void _dispatch(const SessionPtr& session, const std::string& action, const Json& message, const Json& data);
 
     ServerContext& ctx_;
     AccountHandler accounts_;
     CharacterHandler characters_;
     PlayHandler play_;
+    ItemUseHandler items_;
 };
 
 }  // namespace vd

@@ -7,6 +7,7 @@
 // many small lines costs a few system calls, not one per line.
 #include "common/json_util.h"
 #include "server/net/asio_config.h"
+#include "server/net/feature_opt_in.h"
 #include "server/net/flush_scheduler.h"
 #include "server/net/line_buffer.h"
 
@@ -61,6 +62,8 @@ public:
     std::string username;
     std::optional<long long> char_id;  // the character in the world, once entered
     bool login_pending = false;
+    // The protocol additions this connection opted in to for its stay in the world.
+    FeatureOptIn features;
 
 private:
     void _do_read();

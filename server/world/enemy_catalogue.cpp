@@ -40,6 +40,12 @@ EnemyCatalogue EnemyCatalogue::from_json(const Json& doc) {
             entry.max = std::max(entry.min, entry.max);
             k.loot.push_back(std::move(entry));
         }
+        // Rewards stay within sane bounds whatever the file says.
+        constexpr long long MAX_REWARD = 1'000'000;
+        k.xp = std::clamp<long long>(integer_or(e, "xp", 0), 0, MAX_REWARD);
+        const Json gold = object_or_empty(e, "gold");
+        k.gold_min = std::clamp<long long>(integer_or(gold, "min", 0), 0, MAX_REWARD);
+        k.gold_max = std::clamp<long long>(integer_or(gold, "max", k.gold_min), k.gold_min, MAX_REWARD);
         cat.kinds_[k.kind] = std::move(k);
     }
     const Json maps = object_or_empty(doc, "maps");

@@ -28,6 +28,10 @@ struct EnemyKind {
     bool is_boss = false;
     Json actions = Json::object();  // animation name -> {sprite_path, frame_count, frame_duration}
     std::vector<LootEntry> loot;
+    // What a kill gives the killer: experience, and gold between the two bounds.
+    long long xp = 0;
+    long long gold_min = 0;
+    long long gold_max = 0;
 };
 
 struct SpawnRule {

@@ -108,6 +108,27 @@ InventoryError Inventory::drop_item(long long char_id, long long item_id) {
     return std::nullopt;
 }
 
+Inventory::Consumable Inventory::consumable(long long char_id, long long item_id) {
+    auto row = store_.find(char_id, item_id);
+    if (!row) return {nullptr, "Item not found"};
+    const ItemDef* def = items_.find(row->item_id);
+    if (!def || def->item_type != "potion") return {nullptr, "This item cannot be used"};
+    return {def, {}};
+}
+
+int Inventory::use_one(long long char_id, long long item_id) {
+    Database::Transaction tx(store_.db());
+    auto row = store_.find(char_id, item_id);
+    if (!row) return 0;
+    const int left = std::max(0, row->quantity - 1);
+    if (left > 0)
+        store_.set_quantity(item_id, left);
+    else
+        store_.remove(char_id, item_id);
+    tx.commit();
+    return left;
+}
+
 std::optional<Json> Inventory::_add_item_unlocked(long long char_id, const ItemDef& def, int quantity) {
     quantity = std::max(1, quantity);
     if (def.stackable) {

@@ -27,6 +27,14 @@ public:
     InventoryError equip_item(long long char_id, long long item_id, const Json& stats);
     InventoryError unequip_item(long long char_id, long long item_id);
     InventoryError drop_item(long long char_id, long long item_id);
+    // The kind of a bag item that can be used up (a potion), or the reason it cannot.
+    struct Consumable {
+        const ItemDef* def = nullptr;
+        std::string refusal;
+    };
+    Consumable consumable(long long char_id, long long item_id);
+    // Takes one from the item's stack (the item goes when none is left); how many remain.
+    int use_one(long long char_id, long long item_id);
 
     // Puts items of a kind into the bag (onto a stack of the same kind when it stacks); the record
     // of the item that received them, or nothing when the bag has no room.

@@ -47,7 +47,7 @@ double max_hp_of(const Json& stats) { return std::max(1.0, number_or(stats, "MAX
 
 World::World(const ServerOptions& options, const EnemyCatalogue& enemies, Inventory& inventory,
              CharacterStore& characters, std::mt19937& rng)
-    : options_(options), catalogue_(enemies), inventory_(inventory), characters_(characters), rng_(rng) {}
+    : options_(options), catalogue_(enemies), inventory_(inventory), characters_(characters), rng_(rng), rules_(rng) {}
 
 void World::load_maps(const std::string& maps_dir, double now) {
     for (const auto& [map_id, rules] : catalogue_.maps()) {
@@ -158,6 +158,7 @@ Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
     p.row = std::move(row);
     p.session = session;
     p.last_report_time = now;
+    p.last_combat_time = now;  // regeneration starts after five quiet seconds in the world
     refresh_equipment(p);
     m.players().insert(p.char_id());
 
@@ -169,7 +170,10 @@ Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
 
     Json player_data = p.row.to_record();
     player_data["spawned"] = true;
-    return Json{{"action", "enter_game_ok"}, {"player_data", std::move(player_data)}, {"enemies", m.enemies_json()}};
+    return Json{{"action", "enter_game_ok"},
+                {"player_data", std::move(player_data)},
+                {"enemies", m.enemies_json()},
+                {"features", FeatureOptIn::offered_json()}};
 }
 
 void World::leave(long long char_id) {
@@ -189,6 +193,7 @@ void World::leave(long long char_id) {
 
 void World::_save(OnlinePlayer& p) {
     characters_.save_state(p.char_id(), p.row.x, p.row.y, p.row.direction, p.row.stats);
+    characters_.save_progress(p.row);
     p.dirty = false;
 }
 
@@ -211,6 +216,7 @@ std::optional<std::string> World::update_state(OnlinePlayer& p, const Json& data
     }
     // The client reports at most ten times a second; a flood is not passed on to the map.
     if (now - p.last_report_received < MIN_REPORT_INTERVAL) return std::nullopt;
+    if (rules_.ignores_report(p, now)) return std::nullopt;
     p.last_report_received = now;
     MapInstance& m = *map(p.map_id());
     const MapGeometry& g = m.geometry();
@@ -259,6 +265,7 @@ Json World::_hitbox_report(const OnlinePlayer& p, double client_x, double client
 }
 
 std::optional<std::string> World::attack(OnlinePlayer& p, const Json& data, double now) {
+    if (auto refusal = rules_.attack_refusal(p)) return refusal;
     const Json* target = find_field(data, "target_id");
     if (!target || !target->is_number_integer()) return "Target not found";
     const double speed = std::max(0.1, number_or(p.row.stats, "ATT_SPD", 1.0));
@@ -291,6 +298,7 @@ std::optional<std::string> World::attack(OnlinePlayer& p, const Json& data, doub
     if (!hit) return "Target out of reach";
 
     p.last_attack_time = now;
+    rules_.on_attack(p, now);
     // Attack and strength as the status window shows them (worn items included), plus the weapon's damage.
     const double base = p.stat("ATT") + p.stat("STR") / 5.0 + p.equipment.weapon.damage;
     std::uniform_real_distribution<double> roll(0.85, 1.15);
@@ -319,10 +327,11 @@ void World::_kill_enemy(MapInstance& m, ServerEnemy& enemy, OnlinePlayer& killer
             break;
         }
     }
+    rules_.on_kill(killer, kind);
 }
 
 void World::_send_character_update(OnlinePlayer& p) {
-    _send(p, Json{{"action", "character_update"}, {"character", {{"id", p.char_id()}, {"stats", p.row.stats}}}});
+    _send(p, PlayLoopRules::character_update(p));
 }
 
 void World::_player_hit(OnlinePlayer& p, const ServerEnemy& enemy, double damage, double now) {
@@ -331,9 +340,9 @@ void World::_player_hit(OnlinePlayer& p, const ServerEnemy& enemy, double damage
     const double hp = std::max(0.0, number_or(p.row.stats, "HP", 0) - taken);
     p.row.stats["HP"] = hp;
     p.dirty = true;
-    if (hp <= 0) p.revive_at = now + REVIVE_SECONDS;
     _send(p, Json{{"action", "player_damaged"}, {"data", {{"damage", taken}, {"enemy_name", enemy.kind().name}}}});
     _send_character_update(p);
+    rules_.on_hit(p, now);
 }
 
 void World::tick(double dt, double now) {
@@ -348,12 +357,8 @@ void World::tick(double dt, double now) {
         for (long long id : m.players()) {
             OnlinePlayer* p = player(id);
             if (!p) continue;
-            if (p->revive_at > 0 && now >= p->revive_at) {
-                p->revive_at = 0;
-                p->row.stats["HP"] = max_hp_of(p->row.stats);
-                p->dirty = true;
-                _send_character_update(*p);
-            }
+            // Back at the spawn: those around the spawn see it arrive, those where it fell see it go.
+            if (rules_.step(*p, now, start_position(map_id))) move_player(*p, p->row.x, p->row.y);
             views.push_back({id, p->row.x, p->row.y, p->alive()});
         }
         nearby_.reset(std::move(views));

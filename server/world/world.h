@@ -9,6 +9,7 @@
 #include "server/world/map_instance.h"
 #include "server/world/nearby_players.h"
 #include "server/world/online_player.h"
+#include "server/world/play_loop_rules.h"
 
 #include <map>
 #include <memory>
@@ -22,7 +23,7 @@ namespace vd {
 class World {
 public:
     static constexpr double ENEMY_UPDATE_INTERVAL = 0.1;  // at most 10 "enemy_update" per second per map
-    static constexpr double REVIVE_SECONDS = 10.0;
+    static constexpr double REVIVE_SECONDS = PlayLoopRules::REVIVE_IN_PLACE_SECONDS;
     static constexpr long long DEFAULT_MAP_ID = 100001;
 
     World(const ServerOptions& options, const EnemyCatalogue& enemies, Inventory& inventory,
@@ -53,6 +54,8 @@ public:
     // a player put back): the players who come into or go out of each other's area of interest are
     // told with "player_spawn" and "player_despawn", and those who keep seeing it get its "player_update".
     void move_player(OnlinePlayer& p, double x, double y);
+    // Life, death, rewards and regeneration of the characters in the world.
+    PlayLoopRules& rules() { return rules_; }
 
     void tick(double dt, double now);
     // Saves every character changed since its last save, in one transaction.
@@ -83,6 +86,7 @@ private:
     NearbyPlayers nearby_;  // the players of the map being ticked, by column
     long long next_enemy_id_ = 1;
     double enemy_update_timer_ = 0;
+    PlayLoopRules rules_;
 };
 
 }  // namespace vd

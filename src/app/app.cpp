@@ -26,6 +26,7 @@ App::~App() = default;
 void App::title_loop() {
     for (;;) {
         Menu menu(window_, audio_);
+        menu.set_connection(&client_);
         std::optional<std::string> choice = menu.run();
         if (!choice || *choice == "exit") return;
         if (*choice == "settings") {
@@ -55,7 +56,10 @@ std::optional<Json> App::on_start() {
     for (;;) {
         ScreenResult result = login_->run();
         if (result.word != "signup") return result.record;
-        UserCreation(window_, client_).run();
+        UserCreation form(window_, client_);
+        form.run();
+        if (form.account_created())
+            login_->show_message("Account created \xE2\x80\x94 you can log in now", MessageLine::Tone::success);
     }
 }
 

@@ -297,11 +297,21 @@ void InventoryWindow::handle_event(const SDL_Event& event) {
     if (!is_open || !bg_rect) return;
     if (event.type == SDL_MOUSEBUTTONDOWN) {
         const SDL_Point p{event.button.x, event.button.y};
+        if (event.button.button == SDL_BUTTON_LEFT && event.button.clicks >= 2 && _use_at(p)) return;
         if (event.button.button == SDL_BUTTON_LEFT) _left_press(p);
         if (event.button.button == SDL_BUTTON_RIGHT) _right_press(p);
     } else if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT && dragging_slot) {
         _left_release(SDL_Point{event.button.x, event.button.y});
     }
+}
+
+bool InventoryWindow::_use_at(SDL_Point p) {
+    const std::optional<int> slot = slot_at(p);
+    const InventoryItem* item = slot ? item_in(*slot) : nullptr;
+    if (!item || item->item_type != "potion" || !use_item_) return false;
+    _end_drag();
+    use_item_(*item);
+    return true;
 }
 
 void InventoryWindow::_left_press(SDL_Point p) {

@@ -50,6 +50,8 @@ public:
     InventoryWindow(Font font, GameClient& network_client, std::function<void()> update_player_weapon);
 
     void toggle();
+    // Called for a double-click on a potion in the bag (the item asked to be used).
+    void set_use_handler(std::function<void(const InventoryItem&)> use) { use_item_ = std::move(use); }
     void request_inventory();
     void handle_response(const std::string& action, const Json& data);
     void handle_inventory_data(const Json& data);
@@ -111,6 +113,8 @@ private:
     void _move(long long from_slot, long long to_slot);
     void _drop(long long slot);
     void _gear_drop(const std::string& gear_name);
+    // A double-click on a potion: handed to the use handler; false when it is not one.
+    bool _use_at(SDL_Point p);
     void _left_press(SDL_Point p);
     void _left_release(SDL_Point p);
     void _right_press(SDL_Point p);
@@ -133,6 +137,7 @@ private:
     Font font_;
     GameClient& client_;
     std::function<void()> update_player_weapon_;
+    std::function<void(const InventoryItem&)> use_item_;
     SurfacePtr background_image_;
     SurfacePtr mask_image_;
     std::optional<InventoryLayout> layout_;

@@ -193,7 +193,20 @@ void GameClient::connect() {
     std::lock_guard connecting(connect_mutex_);
     if (connected()) return;
     if (stopping_) throw std::runtime_error("client is shutting down");
-    auto conn = std::make_shared<Connection>(open_socket(host_, port_));
+    std::shared_ptr<Connection> conn;
+    try {
+        conn = std::make_shared<Connection>(open_socket(host_, port_));
+    } catch (const std::exception& e) {
+        std::lock_guard status(status_mutex_);
+        ++connect_status_.attempts;
+        connect_status_.error = *e.what() ? e.what() : "cannot connect";
+        throw;
+    }
+    {
+        std::lock_guard status(status_mutex_);
+        ++connect_status_.attempts;
+        connect_status_.error.clear();
+    }
     std::shared_ptr<Connection> previous;
     {
         std::lock_guard lock(conn_mutex_);
@@ -350,6 +363,13 @@ std::optional<Message> GameClient::pop_message(Clock::time_point deadline) {
     return delivered->msg;
 }
 
+GameClient::ConnectStatus GameClient::connect_status() const {
+    std::lock_guard lock(status_mutex_);
+    return connect_status_;
+}
+
+void GameClient::start_worker(std::function<void()> job) { start_thread(std::move(job)); }
+
 size_t GameClient::queued_messages() const {
     std::lock_guard lock(queue_mutex_);
     return response_queue_.size();
@@ -428,6 +448,7 @@ std::optional<Message> GameClient::login(const std::string& username, const std:
     {
         std::lock_guard lock(ids_mutex_);
         last_login_ = std::make_pair(username, password);
+        features_ = ServerFeatures();
     }
     print_line("[DEBUG] Sending login request for " + username);
     WaitingRequest waiting(waiting_requests_);  // its reply may come before the wait below starts
@@ -485,6 +506,7 @@ void GameClient::close() {
     {
         std::lock_guard lock(ids_mutex_);
         user_id_ = Json();
+        features_ = ServerFeatures();
     }
     std::shared_ptr<Connection> conn;
     {
@@ -517,6 +539,21 @@ Json GameClient::char_id() const {
 void GameClient::set_char_id(Json id) {
     std::lock_guard lock(ids_mutex_);
     char_id_ = std::move(id);
+}
+
+ServerFeatures GameClient::server_features() const {
+    std::lock_guard lock(ids_mutex_);
+    return features_;
+}
+
+void GameClient::adopt_features(const Json& enter_reply) {
+    ServerFeatures features = ServerFeatures::from_enter_reply(enter_reply);
+    const std::optional<Json> line = features.client_message();
+    {
+        std::lock_guard lock(ids_mutex_);
+        features_ = std::move(features);
+    }
+    if (line) send_json(*line);
 }
 
 }  // namespace vd

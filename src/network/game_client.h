@@ -3,6 +3,7 @@
 // thread that queues every message and hands it to the installed handler, requests with
 // time-outs, and reconnection with re-login on the next send.
 #include "common/json_util.h"
+#include "network/server_features.h"
 
 #include <atomic>
 #include <chrono>
@@ -59,9 +60,28 @@ public:
     Json user_id() const;
     Json char_id() const;
     void set_char_id(Json id);
+    // The additions agreed with the server for the character in the world; none before the first
+    // "enter_game_ok" and after a new login.
+    ServerFeatures server_features() const;
+    // Keeps the additions an "enter_game_ok" reply announces and, when this client shares any,
+    // tells the server with one "client_features" line.
+    void adopt_features(const Json& enter_reply);
     const std::string& host() const { return host_; }
     int port() const { return port_; }
     size_t queued_messages() const;
+
+    // The outcome of the latest attempt to open a connection: screens tell the player when the
+    // server cannot be reached. `attempts` counts the attempts (0: none yet); `error` is empty
+    // when the latest one connected.
+    struct ConnectStatus {
+        unsigned long attempts = 0;
+        std::string error;
+        bool failed() const { return attempts > 0 && !error.empty(); }
+    };
+    ConnectStatus connect_status() const;
+    // Runs `job` on a thread of the client's own: it ends before the client does, and once the client
+    // is being destroyed its waits end at once.
+    void start_worker(std::function<void()> job);
 
     // Splits a byte stream into trimmed, non-empty lines (exposed for tests, fuzzing and benchmarks).
     class LineFramer {
@@ -123,9 +143,13 @@ private:
     std::atomic<bool> logged_in_{false};
     std::atomic<bool> stopping_{false};
 
+    mutable std::mutex status_mutex_;
+    ConnectStatus connect_status_;
+
     mutable std::mutex ids_mutex_;
     Json user_id_;
     Json char_id_;
+    ServerFeatures features_;
     std::optional<std::pair<std::string, std::string>> last_login_;
 
     mutable std::mutex handler_mutex_;

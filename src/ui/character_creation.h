@@ -8,6 +8,8 @@
 #include "ui/cursor_blink.h"
 #include "input/pad_session.h"
 #include "ui/frame_hook.h"
+#include "ui/message_line.h"
+#include "ui/server_wait.h"
 
 #include <deque>
 #include <memory>
@@ -29,6 +31,9 @@ public:
     static constexpr SDL_Color ERROR_COLOUR{255, 80, 80, 255};
     static constexpr SDL_Color CHOSEN{255, 255, 0, 255};
     static constexpr SDL_Color OTHER{200, 200, 200, 255};
+    // How long the screen shows that it waits for an answer to a name check or a creation before
+    // it says that none came (the request itself has no time limit: a late answer still counts).
+    static constexpr double ANSWER_PATIENCE = 10.0;
 
     CharacterCreation(Window& window, GameClient& client);
 
@@ -47,6 +52,13 @@ public:
     std::size_t hair_index() const { return hair_index_; }
     std::size_t gender_index() const { return gender_index_; }
     const std::string& facing_direction() const { return directions_[facing_index_]; }
+    // Waiting for the server's answer, and what is shown meanwhile.
+    bool waiting() const { return awaiting_ != Awaiting::nothing; }
+    std::string waiting_label() const;
+    // The message about a request that got no answer or could not be sent.
+    const MessageLine& message() const { return message_; }
+    // The lines of the refused name's reason as drawn under the name box.
+    std::vector<std::string> error_lines() const;
 
 private:
     // Replies handed over by the receive thread, applied by the frame in arrival order.
@@ -54,7 +66,11 @@ private:
         std::mutex mutex;
         std::deque<Json> messages;
     };
+    enum class Awaiting { nothing, name_check, creation };
     void _apply_replies();
+    // Sends on a worker of the connection and shows the wait until the answer comes.
+    void _send(Json message, Awaiting what);
+    void _follow_wait();
     // False when the screen is to stop after this frame.
     bool _handle_event(const SDL_Event& e);
     void _send_create();
@@ -83,6 +99,11 @@ private:
     SDL_Point drawn_size_{0, 0};
     CursorBlink cursor_;
     CharacterPreview preview_;
+    Font message_font_;
+    ServerWait wait_;  // the send
+    Awaiting awaiting_ = Awaiting::nothing;
+    double awaiting_since_ = 0.0;
+    MessageLine message_;
 };
 
 }  // namespace vd

@@ -9,8 +9,10 @@
 #include "gfx/window.h"
 #include "input/pad_session.h"
 #include "network/game_client.h"
+#include "ui/busy_indicator.h"
 #include "ui/character_creation.h"
 #include "ui/floor_div.h"
+#include "ui/screen_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +38,7 @@ void draw_centred(SDL_Surface* target, const Font& font, const std::string& text
 
 CharacterSelection::CharacterSelection(Window& window, std::vector<Json>& characters, GameClient& client)
     : window_(window), characters_(characters), client_(client),
-      preview_(screen_size(window).x, screen_size(window).y, PREVIEW_SCALE) {
+      preview_(screen_size(window).x, screen_size(window).y, PREVIEW_SCALE), wait_(client) {
     const SDL_Point size = screen_size(window_);
     SurfacePtr picture = load_asset_or_report("images/ui/character_selection.png");
     SurfacePtr mask = load_asset_or_report("images/ui/character_selection_mask.png");
@@ -53,6 +55,18 @@ CharacterSelection::CharacterSelection(Window& window, std::vector<Json>& charac
         if (w > 0 && h > 0) panel_ = smooth_scale(panel.get(), w, h);
     }
     font_ = Font::system(config().FONT_NAME, std::max(20, static_cast<int>(size.y * 0.04)));
+    message_font_ = Font::system(config().FONT_NAME, std::max(16, size.y / 40));
+}
+
+SDL_Rect CharacterSelection::message_area() const {
+    const SDL_Point size = screen_size(window_);
+    const int h = 3 * message_font_.height() + 2 * MessageLine::PAD;
+    // Under the hero's panel and the name beneath it, as wide as the panel, clear of the slots.
+    const SDL_Rect panel = panel_rect();
+    const int top = panel.y + panel.h + 5 + font_.height() + 8;
+    if (panel.w > 0 && top + h <= size.y) return SDL_Rect{panel.x, top, panel.w, h};
+    const int w = std::min(size.x - 16, std::max(360, size.x / 2));
+    return SDL_Rect{(size.x - w) / 2, size.y - h - size.y / 10, w, h};
 }
 
 SDL_Rect CharacterSelection::panel_rect() const {
@@ -105,6 +119,8 @@ void CharacterSelection::draw() {
         preview_.draw_preview(screen, object_or_empty(record, "appearance"), object_or_empty(record, "gear"),
                               SDL_Point{panel.x + floor_div(panel.w, 2), panel.y + static_cast<int>(panel.h * 0.76)});
     }
+    if (wait_.waiting()) BusyIndicator::draw(screen, message_font_, wait_.label(), message_area(), wait_.seconds());
+    else message_.draw(screen, message_font_, message_area());
     window_.present();
 }
 
@@ -113,6 +129,9 @@ ScreenResult CharacterSelection::run() {
     PadSession pads;
     for (;;) {
         draw();
+        if (std::optional<ServerWait::Outcome> outcome = wait_.poll()) {
+            if (auto result = _end_of_wait(*outcome)) return *result;
+        }
         if (frame_hook_) frame_hook_("CharacterSelection");
         SDL_Event e;
         while (pads.poll_menu_event(e)) {
@@ -137,6 +156,13 @@ std::optional<ScreenResult> CharacterSelection::_handle_event(const SDL_Event& e
             break;
         case SDL_KEYDOWN:
             switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                    // Escape stops a wait; the screen stays with its selection.
+                    if (wait_.waiting()) {
+                        wait_.cancel();
+                        message_.show("Stopped waiting for the server.", MessageLine::Tone::info);
+                    }
+                    break;
                 case SDLK_DOWN:
                 case SDLK_TAB: _move_focus(1); break;
                 case SDLK_UP: _move_focus(-1); break;
@@ -161,6 +187,7 @@ std::optional<ScreenResult> CharacterSelection::_handle_event(const SDL_Event& e
 }
 
 std::optional<ScreenResult> CharacterSelection::activate(const std::string& field) {
+    message_.clear();
     if (auto slot = RegionLayout::slot_index(field)) {
         if (*slot >= layout_.slots().size()) return std::nullopt;
         selected_slot_ = *slot;
@@ -193,19 +220,51 @@ std::optional<ScreenResult> CharacterSelection::_start() {
         print_line("[!] No character selected to start the game.");
         return std::nullopt;
     }
-    Json& record = characters_[*selected_slot_];
+    if (wait_.waiting()) return std::nullopt;  // one request at a time
+    const Json& record = characters_[*selected_slot_];
     const Json id = record.is_object() && record.contains("id") ? record["id"] : Json();
     print_line("[Client] Requesting to enter game with char_id: " + to_display(id));
     Json message{{"action", "select_character"}, {"data", {{"char_id", id}}}};
-    std::optional<Message> reply = client_.request(message, std::string("enter_game_ok"), ENTER_TIMEOUT);
-    if (!reply) {
-        print_line("[!] Error: Did not receive 'enter_game_ok' from server.");
-        return std::nullopt;
-    }
-    merge_entry(record, *reply);
+    waiting_for_ = "enter";
+    waiting_slot_ = *selected_slot_;
+    GameClient& client = client_;
+    wait_.start("Entering the world\xE2\x80\xA6", [&client, message] {
+        return client.request(message, std::string("enter_game_ok"), ENTER_TIMEOUT);
+    });
+    return std::nullopt;
+}
+
+std::optional<ScreenResult> CharacterSelection::_entered(const Json& reply) {
+    // The list may have changed meanwhile (a character created in another slot): the record is
+    // the one the request was made for.
+    if (waiting_slot_ >= characters_.size()) return std::nullopt;
+    Json& record = characters_[waiting_slot_];
+    client_.adopt_features(reply);
+    merge_entry(record, reply);
     auto shown = [&](const char* key) { return record.contains(key) ? to_display(record[key]) : std::string("null"); };
     print_line("[Client] Received spawn data: (" + shown("x") + ", " + shown("y") + ") on map " + shown("map_id"));
     return ScreenResult::of_record(record);
+}
+
+std::optional<ScreenResult> CharacterSelection::_end_of_wait(const ServerWait::Outcome& outcome) {
+    const bool entering = waiting_for_ == "enter";
+    waiting_for_.clear();
+    if (outcome.ending == ServerWait::Ending::replied) {
+        if (entering) return _entered(*outcome.reply);
+        _deleted();
+        return std::nullopt;
+    }
+    if (entering) print_line("[!] Error: Did not receive 'enter_game_ok' from server.");
+    const std::string what = entering ? "Could not enter the world: " : "Could not delete " + waiting_name_ + ": ";
+    if (outcome.ending == ServerWait::Ending::unreachable)
+        message_.show(what + ScreenText::unreachable(client_.host(), client_.port()));
+    else if (!entering && !client_.connected())
+        message_.show(what + "not connected to the server.");
+    else if (!entering && !client_.logged_in())
+        message_.show(what + "not logged in.");
+    else
+        message_.show(what + "the server did not answer in time.");
+    return std::nullopt;
 }
 
 void CharacterSelection::_delete() {
@@ -213,17 +272,29 @@ void CharacterSelection::_delete() {
     print_line("[DEBUG] GameClient.logged_in: " + to_display(Json(logged_in)));
     if (!logged_in) {
         print_line("[!] Cannot delete character: not logged in");
+        message_.show("Cannot delete a character: not logged in.");
         return;
     }
     if (!_selected_has_character()) return;
+    if (wait_.waiting()) return;  // one request at a time
     const std::size_t slot = *selected_slot_;
     const Json record = characters_[slot];
     const std::string name = to_display(record.is_object() && record.contains("name") ? record["name"] : Json("Unknown"));
     if (!_confirm("Delete " + name + "? Y/N")) return;
     const Json id = record.is_object() && record.contains("id") ? record["id"] : Json();
-    if (!client_.delete_character(id)) return;
+    waiting_for_ = "delete";
+    waiting_slot_ = slot;
+    waiting_name_ = ScreenText::from_server(name, 40);
+    GameClient& client = client_;
+    wait_.start("Deleting " + waiting_name_ + "\xE2\x80\xA6", [&client, id] { return client.delete_character(id); });
+}
+
+void CharacterSelection::_deleted() {
+    if (waiting_slot_ >= characters_.size()) return;
+    const Json& record = characters_[waiting_slot_];
+    const std::string name = to_display(record.is_object() && record.contains("name") ? record["name"] : Json("Unknown"));
     print_line("Deleted " + name + " confirmed by server");
-    characters_.erase(characters_.begin() + static_cast<std::ptrdiff_t>(slot));
+    characters_.erase(characters_.begin() + static_cast<std::ptrdiff_t>(waiting_slot_));
     selected_slot_.reset();
 }
 

@@ -7,8 +7,10 @@
 #include "gfx/surface.h"
 #include "ui/character_preview.h"
 #include "ui/frame_hook.h"
+#include "ui/message_line.h"
 #include "ui/region_layout.h"
 #include "ui/screen_result.h"
+#include "ui/server_wait.h"
 
 #include <optional>
 #include <string>
@@ -47,12 +49,23 @@ public:
     const RegionLayout& layout() const { return layout_; }
     SDL_Rect panel_rect() const;
 
+    // The message about the last entry or deletion that failed.
+    const MessageLine& message() const { return message_; }
+    bool waiting() const { return wait_.waiting(); }
+    std::string waiting_label() const { return wait_.label(); }
+    // Where the message and the busy indicator go: the lower middle of the window.
+    SDL_Rect message_area() const;
+
 private:
     bool _slot_has_character(std::size_t slot) const;
     bool _selected_has_character() const;
     std::optional<ScreenResult> _handle_event(const SDL_Event& e);
     std::optional<ScreenResult> _start();
     void _delete();
+    // The end of a wait for entry or deletion; a result ends the screen.
+    std::optional<ScreenResult> _end_of_wait(const ServerWait::Outcome& outcome);
+    std::optional<ScreenResult> _entered(const Json& reply);
+    void _deleted();
     bool _confirm(const std::string& question);
     void _move_focus(int step);
 
@@ -68,6 +81,13 @@ private:
     SurfacePtr panel_;
     Font font_;
     CharacterPreview preview_;
+    Font message_font_;
+    ServerWait wait_;
+    MessageLine message_;
+    // What the running wait is for: "enter" or "delete", with the record's slot and name.
+    std::string waiting_for_;
+    std::size_t waiting_slot_ = 0;
+    std::string waiting_name_;
 };
 
 }  // namespace vd

@@ -11,10 +11,14 @@
 #include "ui/keyboard_hint.h"
 #include "network/game_client.h"
 #include "ui/character_creation.h"
+#include "ui/busy_indicator.h"
 #include "ui/character_selection.h"
+#include "ui/connection_line.h"
 #include "ui/field_painter.h"
+#include "ui/screen_text.h"
 #include "ui/text_edit.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,7 +48,7 @@ struct Login::Shared {
 
 Login::Login(Window& window, GameClient& client)
     : window_(window), client_(client), shared_(std::make_shared<Shared>()), layout_(login_colours(), 0),
-      cursor_(now_seconds()) {
+      cursor_(now_seconds()), wait_(client) {
     std::shared_ptr<Shared> shared = shared_;
     client_.set_on_message([shared](const Message& message) {
         try {
@@ -73,6 +77,7 @@ void Login::_load_layout(double k, int font_px) {
     SurfacePtr mask = load_asset_or_report("images/ui/login_window_mask.png");
     layout_.layout(picture.get(), mask.get(), w, h, k);
     font_ = Font::system(config().FONT_NAME, font_px);
+    message_font_ = Font::system(config().FONT_NAME, std::max(16, h / 45));
 }
 
 void Login::rescale_ui() { _load_layout(RESCALED_K, RESCALED_FONT_PX); }
@@ -125,9 +130,29 @@ void Login::draw() {
     if (const SDL_Rect* r = layout_.rect("password"))
         FieldPainter::draw_text_field(screen, font_, *r, TextEdit::hidden(password_text_),
                                       cursor_on && active_field_ == "password");
+    const SDL_Rect area = message_area();
+    if (wait_.waiting()) BusyIndicator::draw(screen, message_font_, wait_.label(), area, wait_.seconds());
+    else message_.draw(screen, message_font_, area);
+    ConnectionLine::draw(screen, message_font_, client_);
     KeyboardHint::draw(screen, pads_);
     window_.present();
 }
+
+SDL_Rect Login::message_area() const {
+    SDL_Surface* screen = window_.surface();
+    const int w = screen ? screen->w : config().SCREEN_WIDTH;
+    const int h = screen ? screen->h : config().SCREEN_HEIGHT;
+    const SDL_Point pos = layout_.picture_pos();
+    const int picture_h = layout_.picture() ? layout_.picture()->h : 0;
+    const int picture_w = layout_.picture() ? layout_.picture()->w : w;
+    // Under the picture, as wide as it (but at least half the window), above the connection line.
+    const int width = std::min(w - 16, std::max(picture_w, w / 2));
+    const int top = pos.y + picture_h + 8;
+    const int bottom = h - message_font_.height() - 24;
+    return SDL_Rect{(w - width) / 2, top, width, std::max(0, bottom - top)};
+}
+
+std::string Login::connection_line() const { return ConnectionLine::text(client_); }
 
 ScreenResult Login::run() {
     FrameClock clock;
@@ -136,6 +161,7 @@ ScreenResult Login::run() {
         if (std::optional<Json> reply = shared_->reply.take()) {
             if (auto result = _handle_reply(*reply)) return *result;
         }
+        if (std::optional<ServerWait::Outcome> outcome = wait_.poll()) _end_of_wait(*outcome);
         if (frame_hook_) frame_hook_("Login");
         SDL_Event e;
         while (pads_.poll_menu_event(e)) {
@@ -148,10 +174,15 @@ ScreenResult Login::run() {
 std::optional<ScreenResult> Login::_handle_reply(const Json& message) {
     const std::string action = string_or(message, "action", "");
     if (action == "login_failed") {
-        print_line("Login failed: " + string_or(message, "reason", "Unknown"));
+        const std::string reason = string_or(message, "reason", "Unknown");
+        print_line("Login failed: " + reason);
+        wait_.cancel();  // the refusal is the answer: the connection's own wait runs on unseen
+        message_.show("Login failed: " + ScreenText::from_server(reason));
         return std::nullopt;
     }
     if (action != "character_list") return std::nullopt;
+    wait_.cancel();
+    message_.clear();
     Json list = array_or_empty(message, "characters");
     characters_.assign(list.begin(), list.end());
     logged_in_ = true;
@@ -178,13 +209,25 @@ std::string* Login::_active_text() {
 }
 
 void Login::_attempt_login() {
+    // One attempt at a time: the screen already shows that it waits for this one.
+    if (wait_.waiting()) return;
     if (auto problem = check_login(username_text_, password_text_)) {
         print_line(*problem);
+        message_.show(*problem);
         return;
     }
     const std::string user = TextEdit::trim(username_text_);
     print_line("Login clicked: " + user);
-    client_.login(user, TextEdit::trim(password_text_));
+    message_.clear();
+    GameClient& client = client_;
+    wait_.start("Logging in\xE2\x80\xA6", [&client, user, password = TextEdit::trim(password_text_)] {
+        return client.login(user, password);
+    });
+}
+
+void Login::_end_of_wait(const ServerWait::Outcome& outcome) {
+    // After a reply there is nothing to say: the character list reaches the screen through its handler.
+    if (std::optional<std::string> text = ServerWait::failure_text(outcome, client_)) message_.show(*text);
 }
 
 std::optional<ScreenResult> Login::_handle_event(const SDL_Event& e) {
@@ -192,15 +235,24 @@ std::optional<ScreenResult> Login::_handle_event(const SDL_Event& e) {
     if (e.type == SDL_QUIT) return ScreenResult::none();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) return ScreenResult::none();
     if (e.type == SDL_TEXTINPUT) {
+        bool changed = false;
         if (active_field_ == "username")
-            TextEdit::append(username_text_, e.text.text, USERNAME_LIMIT, TextEdit::printable);
+            changed = TextEdit::append(username_text_, e.text.text, USERNAME_LIMIT, TextEdit::printable);
         else if (active_field_ == "password")
-            TextEdit::append(password_text_, e.text.text, PASSWORD_LIMIT, TextEdit::printable);
+            changed = TextEdit::append(password_text_, e.text.text, PASSWORD_LIMIT, TextEdit::printable);
+        if (changed) _input_changed();
         return std::nullopt;
     }
     if (e.type == SDL_KEYDOWN) {
         switch (e.key.keysym.sym) {
-            case SDLK_ESCAPE: return ScreenResult::none();
+            case SDLK_ESCAPE:
+                // Escape first stops a wait; the screen stays, ready for another try.
+                if (wait_.waiting()) {
+                    wait_.cancel();
+                    message_.show("Login cancelled.", MessageLine::Tone::info);
+                    return std::nullopt;
+                }
+                return ScreenResult::none();
             case SDLK_TAB:
                 if (active_field_ == "username" || active_field_ == "password") focus_index_ = (focus_index_ + 1) % 2;
                 active_field_ = focus_order_[static_cast<std::size_t>(focus_index_)];
@@ -214,7 +266,10 @@ std::optional<ScreenResult> Login::_handle_event(const SDL_Event& e) {
                 active_field_ = focus_order_[static_cast<std::size_t>(focus_index_)];
                 break;
             case SDLK_BACKSPACE:
-                if (std::string* text = _active_text()) TextEdit::remove_last(*text);
+                if (std::string* text = _active_text(); text && !text->empty()) {
+                    TextEdit::remove_last(*text);
+                    _input_changed();
+                }
                 break;
             case SDLK_RETURN:
             case SDLK_KP_ENTER:

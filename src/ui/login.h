@@ -7,9 +7,11 @@
 #include "ui/cursor_blink.h"
 #include "input/pad_session.h"
 #include "ui/frame_hook.h"
+#include "ui/message_line.h"
 #include "ui/pending_reply.h"
 #include "ui/rect_layout.h"
 #include "ui/screen_result.h"
+#include "ui/server_wait.h"
 
 #include <atomic>
 #include <memory>
@@ -64,6 +66,18 @@ public:
     const RectLayout& layout() const { return layout_; }
     void draw();
 
+    // A message for the player, shown until the input changes or a login is tried (the sign-up
+    // form's "Account created" comes this way).
+    void show_message(std::string text, MessageLine::Tone tone) { message_.show(std::move(text), tone); }
+    const MessageLine& message() const { return message_; }
+    // Whether the screen is waiting for the server, and what it shows meanwhile.
+    bool waiting() const { return wait_.waiting(); }
+    std::string waiting_label() const { return wait_.label(); }
+    // The connection's state line ("" when the server was reachable at the last attempt).
+    std::string connection_line() const;
+    // The area under the login picture where the message or the busy indicator goes.
+    SDL_Rect message_area() const;
+
 private:
     struct Shared;  // what the message handler may touch, kept alive by the handler itself
     void _load_layout(double k, int font_px);
@@ -71,6 +85,8 @@ private:
     std::optional<ScreenResult> _handle_event(const SDL_Event& e);
     std::optional<ScreenResult> _handle_reply(const Json& message);
     void _attempt_login();
+    void _end_of_wait(const ServerWait::Outcome& outcome);
+    void _input_changed() { message_.clear(); }
     std::string* _active_text();
 
     Window& window_;
@@ -91,7 +107,10 @@ private:
     SurfacePtr background_;
     RectLayout layout_;
     Font font_;
+    Font message_font_;
     CursorBlink cursor_;
+    ServerWait wait_;
+    MessageLine message_;
 };
 
 }  // namespace vd

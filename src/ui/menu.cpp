@@ -8,6 +8,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "ui/connection_line.h"
 #include "input/pad_session.h"
 
 #include <SDL_ttf.h>
@@ -31,6 +32,7 @@ void Menu::rebuild_for_size() {
     const int w = config().SCREEN_WIDTH, h = config().SCREEN_HEIGHT;
     if (background_image_) background_ = scale(background_image_.get(), w, h);
     font_ = Font::system(config().FONT_NAME, std::max(20, static_cast<int>(h * 0.04)));
+    status_font_ = Font::system(config().FONT_NAME, std::max(16, h / 40));
     last_w_ = w;
     last_h_ = h;
 }
@@ -50,6 +52,7 @@ void Menu::draw() {
         blit(text.get(), screen, r.x, r.y);
         option_rects[static_cast<size_t>(i)] = r;
     }
+    if (client_) ConnectionLine::draw(screen, status_font_, *client_);
     window_.present();
 }
 

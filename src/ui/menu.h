@@ -13,6 +13,7 @@
 namespace vd {
 
 class AudioManager;
+class GameClient;
 class Window;
 
 class Menu {
@@ -23,6 +24,8 @@ public:
     // Closing the window ends the program at once.
     std::optional<std::string> run();
     void set_frame_hook(FrameHook hook) { frame_hook_ = std::move(hook); }
+    // The connection whose state the menu shows at its bottom edge (none: no such line).
+    void set_connection(const GameClient* client) { client_ = client; }
 
     // One frame's parts, for tests.
     void draw();
@@ -40,9 +43,11 @@ private:
     Window& window_;
     AudioManager& audio_;
     FrameHook frame_hook_;
+    const GameClient* client_ = nullptr;
     SurfacePtr background_image_;
     SurfacePtr background_;
     Font font_;
+    Font status_font_;
     SDL_Point pointer_{-1, -1};
     SDL_Point last_pointer_{-1, -1};
     int last_w_ = -1, last_h_ = -1;

@@ -19,6 +19,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "hud/play_loop_hud.h"
 #include "ingame/character_status_window.h"
 #include "ingame/controls_overlay.h"
 #include "ingame/countdown_popup.h"
@@ -113,6 +114,8 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
 
     font = Font::system(config().FONT_NAME, 24);
     inventory_window = std::make_unique<InventoryWindow>(font, *client, [this] { _update_player_weapon(); });
+    play_hud = std::make_unique<PlayLoopHud>(*player, *client, *inventory_window, notice);
+    inventory_window->set_use_handler([this](const InventoryItem& item) { play_hud->use_item(item); });
     controls = std::make_unique<PlayControls>(KeyBindings::load(key_bindings_path()));
     controls_overlay = std::make_unique<ControlsOverlay>();
     pad_cursor = std::make_unique<InventoryPadCursor>();
@@ -311,6 +314,7 @@ void GameLoop::_apply_server_messages() {
             print_line(std::string("[!] Error in on_message handler: ") + e.what());
         }
     }
+    play_hud->sync();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -353,13 +357,26 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
             countdown_popup->handle_event(event);
             continue;
         }
-        if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+        if (play_hud->blocks_play()) {
+            SDL_Point pointer{-1, -1};
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                const auto [vx, vy] = Letterbox::for_window(window.width(), window.height())
+                                          .window_to_virtual(event.button.x, event.button.y);
+                pointer = SDL_Point{vx, vy};
+            }
+            // A fallen character neither attacks nor loots; the other actions stay.
+            if (play_hud->overlay_chooses_return(event, pointer))
+                _start_leaving(window.surface());
+            else if (press && *press != InputAction::attack_nearest && *press != InputAction::loot)
+                _do_action(*press, window);
+        } else if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
             _handle_click(window, event.button.x, event.button.y);
         } else if (press) {
             _do_action(*press, window);
         }
     }
-    if (!show_menu && !exiting_to_menu) player->handle_input(controls->held(SDL_GetKeyboardState(nullptr)));
+    if (!show_menu && !exiting_to_menu && !play_hud->blocks_play())
+        player->handle_input(controls->held(SDL_GetKeyboardState(nullptr)));
     return FrameOutcome::keep_going;
 }
 
@@ -420,6 +437,7 @@ void GameLoop::_do_action(InputAction action, Window& window) {
         case InputAction::debug_view: player->debug_draw_hitbox = !player->debug_draw_hitbox; break;
         case InputAction::screenshot: _take_screenshot(window); break;
         case InputAction::controls_overlay: controls_overlay->toggle(); break;
+        case InputAction::potion: play_hud->use_first_potion(); break;
         default: break;
     }
 }
@@ -457,6 +475,7 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
 
     std::erase_if(damage_numbers, [dt](DamageNumber& number) { return !number.update(dt); });
     notice.update(dt);
+    play_hud->update(dt);
     return FrameOutcome::keep_going;
 }
 
@@ -487,6 +506,7 @@ void GameLoop::_draw_all(Window& window) {
     if (player->spawned) player->draw(world, -cam_x, -cam_y);
     for (auto& number : damage_numbers) number.draw(world, cam_x, cam_y);
     portal_manager->draw(world, cam_x, cam_y);
+    play_hud->draw(world, cam_x, cam_y);
     notice.draw(world);
     if (status_window_open && status_window) status_window->draw(world);
 
@@ -542,6 +562,7 @@ void GameLoop::handle_server_message(const Json& message) {
     // 1. Failure reports, whatever the action.
     if (string_or(message, "status", "") == "error") {
         print_line("[Server Error] " + string_or(message, "message", "Unknown error"));
+        play_hud->handle_failure(action, message);
         return;
     }
     // 2. Inventory replies.
@@ -660,6 +681,8 @@ void GameLoop::handle_server_message(const Json& message) {
         player->update_server_debug_data(report);
         return;
     }
+    // The additions the server announced go to the play loop's display.
+    if (play_hud->handle_message(action, message)) return;
     print_line("[DEBUG] Unknown server action received: " + shown(action_field));
 }
 

@@ -45,6 +45,7 @@ class InventoryWindow;
 class MapRenderer;
 class NetworkedPlayers;
 class PlayControls;
+class PlayLoopHud;
 class Player;
 class Window;
 class WorldInbox;
@@ -130,6 +131,8 @@ public:
     SurfacePtr virtual_surface;
     // The "inventory_full" notification, drawn in red over the world.
     Notice notice;
+    // The health display, the fall and return, rewards and potions.
+    std::unique_ptr<PlayLoopHud> play_hud;
     int frame_count = 0;
     // The player's key bindings and the pads; the controls shown over the world.
     std::unique_ptr<PlayControls> controls;

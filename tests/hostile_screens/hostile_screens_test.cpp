@@ -334,7 +334,8 @@ public:
 
     // Main-thread state of the screens on show.
     std::vector<Json> characters;           // character selection's list
-    CharacterCreation* creation = nullptr;  // the creation screen while it runs
+    CharacterCreation* creation = nullptr;    // the creation screen while it runs
+    CharacterSelection* selection = nullptr;  // the selection screen while it runs
     std::atomic<int> screens_ended{0};      // runs of the screen under test that returned
     std::optional<Json> last_record;        // the last record a screen returned
     std::atomic<bool> chain_login{false};   // after the menu or settings: on to the login screen
@@ -429,7 +430,9 @@ void show_selection(HostileScreens& t) {
     while (t.characters.size() < 3) t.characters.push_back(hero(400 + static_cast<long long>(t.characters.size())));
     CharacterSelection selection(*t.window, t.characters, t.client);
     selection.set_frame_hook(t.driver.hook());
+    t.selection = &selection;
     ScreenResult result = selection.run();
+    t.selection = nullptr;
     if (result.record) t.last_record = *result.record;
     ++t.screens_ended;
 }
@@ -459,7 +462,8 @@ std::string ask_signup(HostileScreens& t, const std::string&) {
 
 // Character creation asks "check_name" from the name step and "create_character" from the hair step.
 std::string ask_creation(HostileScreens& t, const std::string& kind) {
-    for (int i = 0; i < 4 && t.creation_state().first != "name"; ++i) {
+    // Escape stops a wait for an answer first, then walks back one step at a time.
+    for (int i = 0; i < 6 && t.creation_state().first != "name"; ++i) {
         ScreenDriver::key(SDLK_ESCAPE);
         t.driver.wait_frames(2);
     }
@@ -532,7 +536,7 @@ std::string react_creation(HostileScreens& t, const Cell& cell) {
     const bool naming = cell.action == "name_valid";
     std::string reaction = naming && state == "gender" ? "proceeded" : naming && !error.empty() ? "refused" : "stayed";
     const int ended = t.screens_ended.load();
-    for (int i = 0; i < 4 && t.screens_ended.load() == ended; ++i) {
+    for (int i = 0; i < 6 && t.screens_ended.load() == ended; ++i) {
         ScreenDriver::key(SDLK_ESCAPE);
         t.driver.wait_frames(2);
     }
@@ -541,6 +545,13 @@ std::string react_creation(HostileScreens& t, const Cell& cell) {
 }
 
 std::string react_selection(HostileScreens& t, const Cell&) {
+    // The screen waits for its reply off the main thread: judge once that wait is over (a loaded
+    // machine may take longer than the settling frames to hand the reply over).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (bool busy = true; busy && std::chrono::steady_clock::now() < until;) {
+        t.driver.on_main([&] { busy = t.selection && t.selection->waiting(); });
+        if (busy) t.driver.wait_frames(1, 1);
+    }
     if (t.ended_since_mark()) {
         if (!t.last_record || !t.last_record->is_object() || !bool_or(*t.last_record, "spawned", false))
             return "entered without a spawned record";
@@ -557,8 +568,8 @@ std::string react_selection(HostileScreens& t, const Cell&) {
 
 // ---- refusals ------------------------------------------------------------------------------
 
-// A refused login: the connection's wait for the character list runs its whole 5 seconds (a refusal
-// does not end it), then the screen prints the reason of the last refusal.
+// A refused login: the screen prints and shows the reason of the last refusal at once, while the
+// connection's wait for the character list runs its whole 5 seconds (a refusal does not end it).
 std::string refuse_login(HostileScreens& t) {
     t.answer_logins = false;
     t.drain();
@@ -571,8 +582,20 @@ std::string refuse_login(HostileScreens& t) {
     t.server.send_line(t.conn(), Json{{"action", "login_failed"}, {"reason", "Wrong password"}}.dump());
     t.settle();
     t.driver.wait_frames(3, 20);
+    // The screen keeps drawing while the lines come, so it may act on more than the last refusal
+    // (the catalogue's well-formed one gives the same reason); the last one it acted on is this.
+    std::string last_printed;
+    for (const std::string& l : t.lines.lines())
+        if (l.rfind("Login failed: ", 0) == 0) last_printed = l;
+    std::string shown;
+    t.driver.on_main([&] { shown = t.login->message().text(); });
+    // The frames go on meanwhile; the connection's wait ends with its line.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (t.printed_since_mark("[!] Request timed out") == 0 && std::chrono::steady_clock::now() < until)
+        t.driver.wait_frames(1, 1);
     t.answer_logins = true;
-    if (t.printed_since_mark("Login failed: Wrong password") != 1) return "no \"Login failed: Wrong password\"";
+    if (last_printed != "Login failed: Wrong password") return "the last refusal printed is \"" + last_printed + "\"";
+    if (shown != "Login failed: Wrong password") return "the screen shows \"" + shown + "\"";
     if (t.printed_since_mark("[!] Request timed out") != 1) return "the login's wait did not end with its time-out line";
     return t.driver.screen() == "Login" ? "" : "left the login screen";
 }
@@ -813,10 +836,21 @@ void HostileScreens::run_case() {
             }
             EXPECT_TRUE(hang_up_at_random(random)) << "hang-up " << round << ": the client did not notice";
             if (round == 0 && sc.hang_up_in_wait && sc.blocking) {
-                // Nothing answers on a dead connection: the wait ends with the screen's own line.
-                driver.wait_frames(2, 25);
-                const size_t timed_out = printed_since_mark("[!] Error: Did not receive 'enter_game_ok' from server.");
+                // Nothing answers on a dead connection: the wait ends with the screen's own line and
+                // its message, while the frames go on.
+                const std::string line = "[!] Error: Did not receive 'enter_game_ok' from server.";
+                const long frames_before = driver.frames();
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+                while (printed_since_mark(line) == 0 && std::chrono::steady_clock::now() < until) driver.wait_frames(1, 1);
+                driver.wait_frames(2, 5);
+                const size_t timed_out = printed_since_mark(line);
                 EXPECT_EQ(timed_out, 1u);
+                EXPECT_GT(driver.frames() - frames_before, 100);
+                std::string shown;
+                driver.on_main([&] {
+                    if (selection) shown = selection->message().text();
+                });
+                EXPECT_EQ(shown, "Could not enter the world: the server did not answer in time.");
                 refusal_result = timed_out == 1 ? "" : "no time-out line";
             }
             const std::string result = sc.come_back(*this);

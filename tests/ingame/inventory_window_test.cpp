@@ -490,5 +490,30 @@ TEST(InventoryWindow, ClosedWindowDrawsNothing) {
     EXPECT_FALSE(has_colour(h.screen.get(), SDL_Rect{900, 500, 50, 50}, testing::BACKGROUND_COLOR));
 }
 
+TEST(InventoryWindow, ADoubleClickOnAPotionAsksToUseItAndOnAnythingElseDoesNothingNew) {
+    Harness h;
+    h.load(Json::array({item(5, 0, "potion", "Health Potion"), item(6, 1, "weapon", "Iron Sword")}));
+    h.open_and_draw();
+    std::vector<Json> used;
+    h.window->set_use_handler([&](const InventoryItem& it) { used.push_back(it.id); });
+    struct Case {
+        int slot;
+        Uint8 clicks;
+        std::vector<Json> expected;
+    };
+    const Case cases[] = {{0, 1, {}}, {0, 2, {5}}, {1, 2, {}}, {7, 2, {}}};
+    for (const Case& c : cases) {
+        used.clear();
+        SDL_Event down = press(h.slot(c.slot));
+        down.button.clicks = c.clicks;
+        h.window->handle_event(down);
+        h.window->handle_event(release(h.slot(c.slot)));
+        EXPECT_EQ(used, c.expected) << "slot " << c.slot << ", " << int(c.clicks) << " clicks";
+        EXPECT_FALSE(h.window->dragging_slot) << "slot " << c.slot;
+    }
+    // Nothing went to the server from the window itself: the use is the handler's to send.
+    EXPECT_EQ(h.sent(), Lines{});
+}
+
 }  // namespace
 }  // namespace vd

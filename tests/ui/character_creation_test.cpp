@@ -50,7 +50,8 @@ TEST_F(CreationScreen, NameTakesTwelveLettersOrDigitsOfAnyScript) {
     push_key(SDLK_BACKSPACE);
     push_text("9");
     push_key(SDLK_RETURN);
-    push_key(SDLK_ESCAPE);
+    push_key(SDLK_ESCAPE);  // stops waiting for the answer
+    push_key(SDLK_ESCAPE);  // leaves
     EXPECT_EQ(screen.run(), std::nullopt);
     EXPECT_EQ(screen.name_text(), "Abc1\xc3\xa9\xe5\x90\x8dxyzuv9");
     ASSERT_TRUE(wait_for_action(*server_, "check_name"));

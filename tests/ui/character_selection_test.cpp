@@ -150,8 +150,12 @@ TEST_F(SelectionScreen, DeletionAnsweredNoKeepsAndYesRemoves) {
     });
     script.on("CharacterSelection", 1, [&] { click(screen, "delete_btn"); });
     script.on("CharacterSelection.confirm", 1, [] { push_key(SDLK_y); });
-    script.on("CharacterSelection", 2, [] { push_quit(); });
-    screen.set_frame_hook(script.hook());
+    // The deletion is waited for while frames go on: the screen is left once it is done.
+    int frames = 0;
+    screen.set_frame_hook([&, inner = script.hook()](std::string_view name) {
+        inner(name);
+        if (name == "CharacterSelection" && (characters_.size() == 1 || ++frames > 3000)) push_quit();
+    });
     EXPECT_TRUE(screen.run().empty());
     EXPECT_EQ(script.frames("CharacterSelection.confirm"), 2);
     const auto deletes = received(*server_, "delete_character");
@@ -167,14 +171,26 @@ TEST_F(SelectionScreen, DeletionAnsweredNoKeepsAndYesRemoves) {
 TEST_F(SelectionScreen, DeletionWithoutReplyKeepsTheCharacterAndTheSelection) {
     connect(/*answer_delete=*/false);
     CharacterSelection screen(window(), characters_, *client_);
-    screen.activate("slot1");
-    push_key(SDLK_y);  // the answer to the question
-    EXPECT_FALSE(screen.activate("delete_btn"));
+    long waiting_frames = 0;
+    StepScript steps;
+    steps.then("CharacterSelection", [&] { screen.activate("slot1"); })
+        .then("CharacterSelection", [&] { click(screen, "delete_btn"); })
+        .then("CharacterSelection.confirm", [] { push_key(SDLK_y); })
+        .then("CharacterSelection", [&] { return !screen.message().empty(); }, [] { push_quit(); });
+    screen.set_frame_hook([&, inner = steps.hook(6000)](std::string_view name) {
+        waiting_frames += screen.waiting();
+        inner(name);
+    });
+    EXPECT_TRUE(screen.run().empty());
+    ASSERT_TRUE(steps.finished());
     EXPECT_EQ(received(*server_, "delete_character").size(), 1u);
     EXPECT_EQ(lines_.count("[!] Request timed out"), 1u);
     EXPECT_EQ(lines_.count_prefix("Deleted "), 0u);
     EXPECT_EQ(characters_.size(), 2u);
     EXPECT_EQ(screen.selected_slot(), std::optional<std::size_t>(1));
+    // The five seconds of the wait were frames of a live screen, and it said what happened.
+    EXPECT_GT(waiting_frames, 50);
+    EXPECT_EQ(screen.message().text(), "Could not delete Brom: the server did not answer in time.");
 }
 
 TEST_F(SelectionScreen, DeletionWhileNotLoggedInKeepsTheCharacter) {

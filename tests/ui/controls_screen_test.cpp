@@ -257,8 +257,12 @@ TEST_F(PadMenus, TheDeleteQuestionIsAnsweredWithBForNoAndAForYes) {
     });
     script.on("CharacterSelection", 1, [&] { push_key(SDLK_DELETE); });
     script.on("CharacterSelection.confirm", 1, [&] { pad.tap(SDL_CONTROLLER_BUTTON_A); });
-    script.on("CharacterSelection", 2, [] { push_quit(); });
-    screen.set_frame_hook(script.hook());
+    // The deletion is waited for while frames go on: the screen is left once it is done.
+    int frames = 0;
+    screen.set_frame_hook([&, inner = script.hook()](std::string_view name) {
+        inner(name);
+        if (name == "CharacterSelection" && (characters.empty() || ++frames > 3000)) push_quit();
+    });
     EXPECT_TRUE(screen.run().empty());
     EXPECT_EQ(script.frames("CharacterSelection.confirm"), 2);
     EXPECT_EQ(received(server, "delete_character").size(), 1u);

@@ -260,17 +260,19 @@ TEST_F(LoginScreen, RefusedLoginPrintsTheReasonAndKeepsTheTexts) {
     GameClient client("127.0.0.1", server.port());
     client.connect();
     Login login(window(), client);
-    // The login call waits its 5 seconds for a character list that never comes; the refusal is
-    // handled at the next frame.
+    // The connection's login call waits its 5 seconds for a character list that never comes; the
+    // screen shows the refusal as soon as its handler has it.
     push_text("hero01");
     push_key(SDLK_TAB);
     push_text("sesame99");
     push_key(SDLK_RETURN);
-    FrameScript script;
-    script.on("Login", 1, [] { push_key(SDLK_ESCAPE); });
-    login.set_frame_hook(script.hook());
+    StepScript steps;
+    steps.then("Login", [&] { return !login.message().empty(); }, [] { push_key(SDLK_ESCAPE); });
+    login.set_frame_hook(steps.hook());
     EXPECT_TRUE(login.run().empty());
     EXPECT_EQ(lines_.count("Login failed: Wrong password"), 1u);
+    EXPECT_EQ(login.message().text(), "Login failed: Wrong password");
+    EXPECT_EQ(lines_.count("[!] Request timed out"), 0u);  // shown long before the connection's wait ends
     EXPECT_FALSE(login.logged_in());
     EXPECT_EQ(login.username_text(), "hero01");
     EXPECT_EQ(login.password_length(), 8u);
@@ -303,7 +305,13 @@ TEST_F(LoginScreen, InvalidInputIsNotSent) {
     push_key(SDLK_ESCAPE);
     login.run();
     EXPECT_EQ(lines_.count("Username must be at least 6 characters"), 1u);
+    EXPECT_EQ(login.message().text(), "Username must be at least 6 characters");
     EXPECT_TRUE(received(server, "login").empty());
+    // A change to the input takes the message away.
+    push_text("s");
+    push_key(SDLK_ESCAPE);
+    login.run();
+    EXPECT_TRUE(login.message().empty());
 }
 
 TEST(SavedUsername, WriteCreatesTheFolderAndHoldsOnlyTheTrimmedName) {

@@ -17,6 +17,7 @@
 #include "contact_sheet.h"
 #include "enemy_art.h"
 #include "font_installer.h"
+#include "hud_art.h"
 #include "item_icons.h"
 #include "map_builder.h"
 #include "mp3_encoder.h"
@@ -87,7 +88,10 @@ int main(int argc, char** argv) {
                 failure = std::current_exception();
             }
         });
-        step("interface", [&] { vd::gen::generate_ui_screens(out, fonts); });
+        step("interface", [&] {
+            vd::gen::generate_ui_screens(out, fonts);
+            vd::gen::generate_hud_art(out);
+        });
         step("map", [&] { vd::gen::generate_maps(out); });
         step("enemies", [&] { vd::gen::generate_enemies(out); });
         step("items", [&] { vd::gen::generate_item_icons(out); });

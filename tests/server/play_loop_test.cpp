@@ -1,0 +1,425 @@
+// The play loop over loopback: rewards for kills, death and the return to the spawn, potions,
+// regeneration, and the base protocol kept for a client that did not opt in. The map is the flat
+// stand-in; the start position is (1200, 895).
+#include "server/core/server_paths.h"
+#include "server/db/character_store.h"
+#include "server/db/database.h"
+#include "server/world/level_table.h"
+#include "server/world/play_loop_rules.h"
+#include "server_fixture.h"
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <random>
+#include <thread>
+
+namespace vd::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Json ALL_FEATURES = Json::array({"vitals", "death", "rewards", "potions"});
+
+class PlayLoopScenario : public ServerFixture {
+protected:
+    void SetUp() override {
+        ServerFixture::SetUp();
+        options.maps_dir = (dir / "no_maps").string();
+        options.data_dir = (dir / "data").string();
+        options.respawn_delay = 0.0;
+        std::filesystem::create_directories(options.data_dir);
+    }
+
+    // The real items with a starting bag of a sword, three potions, a greater potion and a cap;
+    // enemies that stand still: "prey" dies at the first hit and pays 150 XP and 5 gold, "brute"
+    // kills with one bite whoever touches it.
+    void write_catalogues(const Json& spawns) {
+        std::ifstream in(vd::source_data_dir() + "/items.json");
+        Json items = Json::parse(in);
+        items["starting_items"] = Json::array({{{"item_id", "iron_sword"}, {"equip", true}},
+                                               {{"item_id", "health_potion"}, {"quantity", 3}},
+                                               {{"item_id", "greater_health_potion"}},
+                                               {{"item_id", "leather_cap"}}});
+        std::ofstream(options.data_dir + "/items.json") << items.dump(1);
+        auto still = [](double health, double damage, double aggro) {
+            return Json{{"name", "Dummy"}, {"health", health}, {"damage", damage}, {"speed", 0},
+                        {"aggro_range", aggro}, {"attack_cooldown", 0.3}, {"sprite_scale", 1.5},
+                        {"actions", {{"idle", {{"sprite_path", "assets/images/enemies/slime/idle.png"}, {"frame_count", 4}}}}},
+                        {"loot", Json::array()}};
+        };
+        Json prey = still(5, 0, 0);
+        prey["xp"] = 150;
+        prey["gold"] = {{"min", 5}, {"max", 5}};
+        Json enemies = {{"kinds", {{"prey", prey}, {"brute", still(100000, 500, 100)}}},
+                        {"maps", {{"100001", {{"file", "sydney_a.tmx"}, {"spawns", spawns}}}}}};
+        std::ofstream(options.data_dir + "/enemies.json") << enemies.dump(1);
+    }
+
+    struct Played {
+        std::unique_ptr<GameClient> c;
+        std::shared_ptr<MessageLog> log;
+        Json entered;
+    };
+
+    // Logs in on a new connection, enters with the character and opts in to `features` (none: a
+    // client of the base protocol).
+    Played play(const std::string& user, const Json& char_id, const Json& features) {
+        Played p;
+        p.c = connect();
+        EXPECT_TRUE(p.c->login(user, "secret1"));
+        p.log = MessageLog::watch(*p.c);
+        p.c->send_json(Json{{"action", "select_character"}, {"data", {{"char_id", char_id}}}});
+        auto entered = p.log->take("enter_game_ok", 10.0);
+        EXPECT_TRUE(entered);
+        if (entered) p.entered = *entered;
+        p.c->set_char_id(char_id);
+        if (!features.empty()) p.c->send_json(Json{{"action", "client_features"}, {"features", features}});
+        return p;
+    }
+
+    // A new account with one character; returns the character's record.
+    Json new_character(const std::string& user, const std::string& name) {
+        auto c = new_account(user);
+        Json record = create_character(*c, name);
+        c->close();
+        return record;
+    }
+
+    // Changes stored stats of a character while the server is down.
+    void patch_stats(long long char_id, const Json& patch) {
+        server->stop();
+        {
+            Database db(options.db_path);
+            CharacterStore characters(db);
+            auto row = characters.find(char_id);
+            ASSERT_TRUE(row);
+            for (auto it = patch.begin(); it != patch.end(); ++it) row->stats[it.key()] = it.value();
+            characters.save_state(row->id, row->x, row->y, row->direction, row->stats);
+        }
+        start_server();
+    }
+
+    static Json send_and_take(Played& p, const Json& message, const std::string& action) {
+        p.c->send_json(message);
+        auto reply = p.log->take(action);
+        return reply ? *reply : Json::object();
+    }
+    static Json attack(Played& p, const Json& target) {
+        p.c->send_json(Json{{"action", "attack"},
+                            {"data", {{"target_id", target}, {"position", {1200, 895}}, {"direction", "right"}}}});
+        for (int i = 0; i < 2; ++i) {
+            auto ok = p.log->take("attack_ok", 0.5);
+            if (ok) return *ok;
+            if (auto error = p.log->take("error", 0.5)) return *error;
+        }
+        return Json::object();
+    }
+    static Json first_enemy(const Json& entered) { return entered["enemies"][0]["id"]; }
+    static Json inventory_item(Played& p, const std::string& item_id) {
+        const Json inv = send_and_take(p, Json{{"action", "get_inventory"}, {"data", Json::object()}}, "inventory_data");
+        for (const Json& item : inv["data"]["items"])
+            if (item["item_id"] == item_id) return item;
+        return Json::object();
+    }
+};
+
+TEST_F(PlayLoopScenario, AKillPaysExperienceAndGoldAndALevelKeptAcrossARestart) {
+    write_catalogues(Json::array({{{"kind", "prey"}, {"x", 1300}}}));
+    start_server();
+    const Json record = new_character("hunter01", "Hunter");
+    Played p = play("hunter01", record["id"], ALL_FEATURES);
+    // Opting in brings the current state.
+    auto vitals = p.log->take("player_vitals");
+    ASSERT_TRUE(vitals);
+    EXPECT_EQ((*vitals)["data"], (Json{{"hp", 100}, {"max_hp", 100}, {"mp", 50}, {"max_mp", 50}}));
+    auto progress = p.log->take("character_update");
+    ASSERT_TRUE(progress);
+    EXPECT_EQ((*progress)["character"]["stats"]["XP"], 0);
+    EXPECT_EQ((*progress)["character"]["stats"]["XP_NEXT"], 100);
+
+    ASSERT_EQ(attack(p, first_enemy(p.entered)).value("action", ""), "attack_ok");
+    auto reward = p.log->take("reward");
+    ASSERT_TRUE(reward);
+    EXPECT_EQ((*reward)["data"], (Json{{"xp", 150}, {"gold", 5}, {"enemy_name", "Dummy"}, {"level", 2}, {"level_up", true}}));
+    auto update = p.log->take("character_update");
+    ASSERT_TRUE(update);
+    const Json stats = (*update)["character"]["stats"];
+    // 150 XP: level 2 at 100, 50 towards the 200 of the next; each level adds ATT 2, STR 2, DEF 1,
+    // VIT 1, END 1 and 15 maximum hit points, and heals.
+    const std::pair<const char*, Json> expected[] = {{"Level", 2}, {"XP", 50},  {"XP_NEXT", 200}, {"gold", 5},
+                                                     {"ATT", 12},  {"STR", 12}, {"DEF", 5},       {"VIT", 11},
+                                                     {"END", 11},  {"MAX_HP", 115}, {"HP", 115}};
+    for (const auto& [key, value] : expected) EXPECT_EQ(stats[key], value) << key;
+    auto healed = p.log->take("player_vitals");
+    ASSERT_TRUE(healed);
+    EXPECT_EQ((*healed)["data"]["hp"], 115);
+    EXPECT_EQ((*healed)["data"]["max_hp"], 115);
+
+    p.c->close();
+    restart_server();
+    auto again = connect();
+    auto list = again->login("hunter01", "secret1");
+    ASSERT_TRUE(list);
+    const Json kept = (*list)["characters"][0]["stats"];
+    EXPECT_EQ(kept["Level"], 2);
+    EXPECT_EQ(kept["gold"], 5);
+    EXPECT_EQ(kept["MAX_HP"], 115);
+    again->close();
+    Played back = play("hunter01", record["id"], ALL_FEATURES);
+    auto resumed = back.log->take("character_update");
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ((*resumed)["character"]["stats"]["XP"], 50);
+}
+
+TEST_F(PlayLoopScenario, AFallenCharacterIsLeftAloneCannotActAndReturnsToTheSpawnWithFullHealth) {
+    // The brute notices only a player whose box reaches it: at 1290, not at the start (1200).
+    write_catalogues(Json::array({{{"kind", "brute"}, {"x", 1400}}}));
+    start_server();
+    const Json watcher_record = new_character("watch01", "Watcher");
+    const Json victim_record = new_character("victim01", "Victim");
+    Played watcher = play("watch01", watcher_record["id"], ALL_FEATURES);
+    Played victim = play("victim01", victim_record["id"], ALL_FEATURES);
+    const Json potion = inventory_item(victim, "health_potion");
+    std::this_thread::sleep_for(300ms);
+    victim.c->send_json(Json{{"action", "update_state"}, {"data", {{"position", {1290, 895}}, {"direction", "right"}}}});
+
+    auto bite = victim.log->take("player_damaged");
+    ASSERT_TRUE(bite);
+    const auto fell_at = std::chrono::steady_clock::now();
+    std::optional<Json> vitals;
+    do vitals = victim.log->take("player_vitals");
+    while (vitals && (*vitals)["data"]["hp"] != 0);
+    ASSERT_TRUE(vitals);
+
+    // While down: attacks and items refused, position reports dropped, no more bites.
+    const Json refused = attack(victim, first_enemy(victim.entered));
+    EXPECT_EQ(refused.value("message", ""), "You have fallen");
+    const Json no_potion = send_and_take(victim, Json{{"action", "use_item"}, {"data", {{"inventory_item_id", potion["id"]}}}},
+                                         "item_use_refused");
+    EXPECT_EQ(no_potion.value("message", ""), "You have fallen");
+    EXPECT_EQ(no_potion.value("status", ""), "error");
+    victim.c->send_json(Json{{"action", "update_state"}, {"data", {{"position", {1250, 895}}, {"direction", "left"}}}});
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(victim.log->count("player_damaged"), 1u);
+
+    auto back = victim.log->take("player_respawn", 5.0);
+    ASSERT_TRUE(back);
+    EXPECT_GE(std::chrono::steady_clock::now() - fell_at, 2500ms);
+    EXPECT_EQ((*back)["data"]["x"], victim_record["x"]);
+    EXPECT_EQ((*back)["data"]["y"], victim_record["y"]);
+    EXPECT_EQ((*back)["data"]["hp"], 100);
+    EXPECT_EQ((*back)["data"]["max_hp"], 100);
+    auto restored = victim.log->take("player_vitals");
+    ASSERT_TRUE(restored);
+    EXPECT_EQ((*restored)["data"]["hp"], 100);
+
+    // The other player saw it walk up to the brute and come back at the spawn, never the report made while down.
+    std::vector<Json> seen;
+    while (auto update = watcher.log->take("player_update", 0.5))
+        if ((*update)["player"]["id"] == victim_record["id"]) seen.push_back((*update)["player"]["x"]);
+    EXPECT_EQ(seen, (std::vector<Json>{1290.0, victim_record["x"]}));
+}
+
+TEST_F(PlayLoopScenario, PotionsHealUpToTheMaximumUseUpTheStackAndRefuseWhatCannotBeUsed) {
+    write_catalogues(Json::array());
+    start_server();
+    const Json record = new_character("drinker1", "Drinker");
+    patch_stats(record["id"].get<long long>(), {{"HP", 20}});
+    Played p = play("drinker1", record["id"], ALL_FEATURES);
+    ASSERT_TRUE(p.log->take("player_vitals"));
+    const Json potion = inventory_item(p, "health_potion")["id"];
+    const Json greater = inventory_item(p, "greater_health_potion")["id"];
+    const Json sword = inventory_item(p, "iron_sword")["id"];
+    ASSERT_FALSE(potion.is_null());
+
+    struct Step {
+        Json item;
+        long long healed;      // -1: refused with `refusal`
+        long long hp_after;
+        long long potions_left;
+        const char* refusal;
+    };
+    const Step steps[] = {
+        {potion, 30, 50, 2, ""},
+        {potion, 30, 80, 1, ""},
+        {potion, 20, 100, 0, ""},  // never above the maximum; the last one empties the stack
+        {potion, -1, 100, 0, "Item not found"},
+        {greater, -1, 100, 0, "Your health is already full"},
+        {sword, -1, 100, 0, "This item cannot be used"},
+        {Json(), -1, 100, 0, "Missing inventory_item_id"},
+    };
+    for (const Step& s : steps) {
+        Json data = Json::object();
+        if (!s.item.is_null()) data["inventory_item_id"] = s.item;
+        p.c->send_json(Json{{"action", "use_item"}, {"data", data}});
+        if (s.healed >= 0) {
+            auto used = p.log->take("item_used");
+            ASSERT_TRUE(used) << s.hp_after;
+            EXPECT_EQ((*used)["data"]["healed"], s.healed);
+            EXPECT_EQ((*used)["data"]["quantity"], s.potions_left);
+            auto vitals = p.log->take("player_vitals");
+            ASSERT_TRUE(vitals);
+            EXPECT_EQ((*vitals)["data"]["hp"], s.hp_after);
+        } else {
+            auto refused = p.log->take("item_use_refused");
+            ASSERT_TRUE(refused) << s.refusal;
+            EXPECT_EQ(refused->value("message", ""), s.refusal);
+        }
+        const Json left = inventory_item(p, "health_potion");
+        EXPECT_EQ(left.empty() ? 0 : left["quantity"].get<long long>(), s.potions_left) << s.refusal;
+    }
+    EXPECT_FALSE(inventory_item(p, "greater_health_potion").empty());
+}
+
+TEST_F(PlayLoopScenario, AClientThatDidNotOptInKeepsTheBaseProtocol) {
+    write_catalogues(Json::array({{{"kind", "prey"}, {"x", 1300}}, {{"kind", "brute"}, {"x", 1400}}}));
+    start_server();
+    const Json record = new_character("plain001", "Plain");
+    // Opted in once, then entered again without the line: the opt-in does not carry over.
+    Played first = play("plain001", record["id"], ALL_FEATURES);
+    ASSERT_TRUE(first.log->take("player_vitals"));
+    first.c->close();
+    Played p = play("plain001", record["id"], Json::array());
+    EXPECT_TRUE(p.entered["player_data"].is_object());
+
+    const Json prey = first_enemy(p.entered);
+    ASSERT_EQ(attack(p, prey).value("action", ""), "attack_ok");
+    ASSERT_TRUE(p.log->take("enemy_death"));
+    const Json potion = inventory_item(p, "health_potion");
+    const Json unknown = send_and_take(p, Json{{"action", "use_item"}, {"data", {{"inventory_item_id", potion["id"]}}}}, "error");
+    EXPECT_EQ(unknown.value("message", ""), "Unknown action: use_item");
+
+    // Killed where it stands, and back on its feet there after 10 seconds with a stat update.
+    std::this_thread::sleep_for(300ms);
+    p.c->send_json(Json{{"action", "update_state"}, {"data", {{"position", {1290, 895}}, {"direction", "right"}}}});
+    ASSERT_TRUE(p.log->take("player_damaged"));
+    std::optional<Json> update;
+    do update = p.log->take("character_update");
+    while (update && (*update)["character"]["stats"]["HP"] != 0);
+    ASSERT_TRUE(update);
+    EXPECT_FALSE((*update)["character"]["stats"].contains("XP"));
+    auto revived = p.log->take("character_update", 12.0);
+    ASSERT_TRUE(revived);
+    // The kill counted all the same: level 2 and its 115 hit points, told by the base message.
+    EXPECT_EQ((*revived)["character"]["stats"]["HP"], 115);
+    EXPECT_EQ((*revived)["character"]["stats"]["Level"], 2);
+    for (const char* addition : {"player_vitals", "player_respawn", "reward", "item_used", "item_use_refused"})
+        EXPECT_EQ(p.log->count(addition), 0u) << addition;
+}
+
+// ---- the rules on their own, on a clock the test sets ----
+
+TEST(PlayLoopRules, RegenerationWaitsFiveQuietSecondsThenGivesTwoPercentASecond) {
+    std::mt19937 rng(1);
+    PlayLoopRules rules(rng);
+    OnlinePlayer p;
+    p.row.stats = Json{{"HP", 50}, {"MAX_HP", 100}};
+    rules.on_hit(p, 0.0);
+    struct Tick {
+        double now;
+        double hp;
+    };
+    const Tick ticks[] = {{1.0, 50}, {4.75, 50}, {5.0, 52}, {5.5, 52}, {6.0, 54}, {6.125, 54}};
+    for (const Tick& t : ticks) {
+        EXPECT_FALSE(rules.step(p, t.now, {0, 0}));
+        EXPECT_EQ(number_or(p.row.stats, "HP", -1), t.hp) << t.now;
+    }
+    rules.on_attack(p, 6.25);  // fighting again: another five quiet seconds
+    for (const Tick& t : {Tick{7.0, 54}, Tick{11.0, 54}, Tick{11.25, 56}, Tick{12.25, 58}}) {
+        rules.step(p, t.now, {0, 0});
+        EXPECT_EQ(number_or(p.row.stats, "HP", -1), t.hp) << t.now;
+    }
+    p.row.stats["HP"] = 99;
+    rules.step(p, 20.0, {0, 0});
+    rules.step(p, 21.0, {0, 0});
+    EXPECT_EQ(number_or(p.row.stats, "HP", -1), 100);
+
+    // A fallen character regains nothing; without the return addition it gets up where it lies.
+    p.row.stats["HP"] = 0;
+    p.row.x = 777;
+    rules.on_hit(p, 30.0);
+    rules.step(p, 39.5, {0, 0});
+    EXPECT_EQ(number_or(p.row.stats, "HP", -1), 0);
+    EXPECT_FALSE(rules.step(p, 40.0, {0, 0}));
+    EXPECT_EQ(number_or(p.row.stats, "HP", -1), 100);
+    EXPECT_EQ(p.row.x, 777);
+}
+
+TEST(LevelTable, ExperienceRaisesTheLevelAtEachThreshold) {
+    struct Case {
+        long long level, xp, gained_xp;
+        long long level_after, xp_after;
+        int levels;
+    };
+    const Case cases[] = {
+        {1, 0, 99, 1, 99, 0},  {1, 0, 100, 2, 0, 1},  {1, 50, 350, 3, 100, 2}, {3, 10, 0, 3, 10, 0},
+        {49, 0, 100000, 50, 4999, 1},  // the top level keeps experience one short of the next threshold
+    };
+    for (const Case& c : cases) {
+        CharacterRow row;
+        row.stats = Json{{"Level", c.level}, {"HP", 40}, {"MAX_HP", 100}, {"ATT", 10}};
+        row.xp = c.xp;
+        EXPECT_EQ(LevelTable::add_xp(row, c.gained_xp), c.levels) << c.level << "+" << c.gained_xp;
+        EXPECT_EQ(row.stats["Level"], c.level_after);
+        EXPECT_EQ(row.xp, c.xp_after);
+        EXPECT_EQ(row.stats["ATT"], 10 + 2 * c.levels);
+        EXPECT_EQ(row.stats["MAX_HP"], 100 + 15 * c.levels);
+        EXPECT_EQ(row.stats["HP"], c.levels > 0 ? 100 + 15 * c.levels : 40);  // a new level heals
+    }
+}
+
+// A database of the first schema: level and gold move from the stats into their columns.
+TEST(CharacterMigration, LevelAndGoldComeFromTheOldStatsAndBadValuesGetDefaults) {
+    std::random_device rd;
+    const auto path = std::filesystem::temp_directory_path() / ("valdrenn_migration_" + std::to_string(rd()) + ".db");
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.string().c_str(), &raw), SQLITE_OK);
+        const char* schema = R"sql(
+            CREATE TABLE accounts (id INTEGER PRIMARY KEY, first_name TEXT NOT NULL, last_name TEXT NOT NULL,
+                username TEXT NOT NULL UNIQUE, email TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL,
+                created_at INTEGER NOT NULL);
+            CREATE TABLE characters (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id),
+                name TEXT NOT NULL UNIQUE, gender TEXT NOT NULL, hair TEXT, hair_color TEXT,
+                clothing_style TEXT NOT NULL, gear TEXT NOT NULL, stats TEXT NOT NULL, map_id INTEGER NOT NULL,
+                x REAL NOT NULL, y REAL NOT NULL, direction TEXT NOT NULL DEFAULT 'right', created_at INTEGER NOT NULL);
+            CREATE TABLE inventory_items (id INTEGER PRIMARY KEY, character_id INTEGER NOT NULL, item_id TEXT NOT NULL,
+                slot_position INTEGER NOT NULL, quantity INTEGER NOT NULL DEFAULT 1, current_durability REAL,
+                max_durability REAL);
+            CREATE TABLE equipment (character_id INTEGER NOT NULL, slot TEXT NOT NULL,
+                inventory_item_id INTEGER NOT NULL);
+            INSERT INTO accounts VALUES (1, 'A', 'B', 'old', 'old@example.org', 'x', 0);
+            INSERT INTO characters VALUES
+                (1, 1, 'Veteran', 'Male', NULL, NULL, 'Clothing1', '{}', '{"Level": 7, "gold": 42, "HP": 90}', 100001, 1, 2, 'right', 0),
+                (2, 1, 'Garbled', 'Male', NULL, NULL, 'Clothing1', '{}', 'not json', 100001, 1, 2, 'right', 0),
+                (3, 1, 'Odd', 'Male', NULL, NULL, 'Clothing1', '{}', '{"Level": "seven", "gold": -5}', 100001, 1, 2, 'right', 0);
+            PRAGMA user_version = 1;
+        )sql";
+        ASSERT_EQ(sqlite3_exec(raw, schema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+    {
+        Database db(path.string());
+        EXPECT_EQ(db.schema_version(), Database::SCHEMA_VERSION);
+        CharacterStore characters(db);
+        struct Case {
+            long long id;
+            long long level, gold;
+        };
+        for (const Case& c : {Case{1, 7, 42}, Case{2, 1, 0}, Case{3, 1, 0}}) {
+            auto row = characters.find(c.id);
+            ASSERT_TRUE(row) << c.id;
+            EXPECT_EQ(row->stats["Level"], c.level) << c.id;
+            EXPECT_EQ(row->stats["gold"], c.gold) << c.id;
+            EXPECT_EQ(row->xp, 0) << c.id;
+        }
+        EXPECT_EQ(characters.find(1)->stats["HP"], 90);
+    }
+    std::filesystem::remove(path);
+    std::filesystem::remove(path.string() + "-wal");
+    std::filesystem::remove(path.string() + "-shm");
+}
+
+}  // namespace
+}  // namespace vd::test
