@@ -1,5 +1,7 @@
 #include "common/attack_geometry.h"
 
+#include "common/whole_number.h"
+
 #include <cmath>
 #include <limits>
 
@@ -14,15 +16,6 @@ int floor_div(int a, int b) {
     return q;
 }
 
-// Truncates towards zero; values outside int (or not a number) are pinned, never undefined.
-int to_int(double v) {
-    if (std::isnan(v)) return 0;
-    const double t = std::trunc(v);
-    if (t >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (t <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(t);
-}
-
 }  // namespace
 
 AttackRect attack_hitbox(double x, double y, std::string_view direction, double attack_range,
@@ -33,7 +26,7 @@ AttackRect attack_hitbox(double x, double y, std::string_view direction, double 
     const double frame_right = frame_left + layout.base_sprite_width;
     const double left = direction == "right" ? frame_right - ATTACK_HITBOX_INSET
                                              : frame_left - attack_range + ATTACK_HITBOX_INSET;
-    return AttackRect{to_int(left), to_int(y), to_int(attack_range), layout.collision_height};
+    return AttackRect{whole_int(left), whole_int(y), whole_int(attack_range), layout.collision_height};
 }
 
 bool rects_overlap(const AttackRect& a, const AttackRect& b) {
@@ -44,7 +37,7 @@ bool rects_overlap(const AttackRect& a, const AttackRect& b) {
 }
 
 AttackRect enemy_box(double x, double y, int width, int height) {
-    return AttackRect{to_int(x), to_int(y), width, height};
+    return AttackRect{whole_int(x), whole_int(y), width, height};
 }
 
 }  // namespace vd

@@ -1,5 +1,7 @@
 #include "common/json_util.h"
 
+#include "common/peer_text.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -73,9 +75,10 @@ std::string format_real(double value) {
 }
 
 std::string to_display(const Json& value) {
-    if (value.is_string()) return value.get<std::string>();
+    // Values come from peers: made harmless for a printed line.
+    if (value.is_string()) return printable(value.get_ref<const std::string&>());
     if (value.is_number_float()) return format_real(value.get<double>());
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return printable(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 }  // namespace vd

@@ -1,5 +1,8 @@
 #include "common/tmx_properties.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace vd {
@@ -45,6 +48,27 @@ std::optional<std::string> TmxProperties::get_string(std::string_view name) cons
     const TmxProperty* p = find(name);
     if (!p || p->type == "class" || !std::holds_alternative<std::string>(p->value)) return std::nullopt;
     return std::get<std::string>(p->value);
+}
+
+std::optional<bool> TmxProperties::flag(std::string_view name) const {
+    if (auto value = get_bool(name)) return value;
+    const std::optional<std::string> text = get_string(name);
+    if (!text) return std::nullopt;
+    std::string lower = *text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "true") return true;
+    if (lower == "false") return false;
+    return std::nullopt;
+}
+
+std::optional<double> TmxProperties::amount(std::string_view name) const {
+    if (auto value = get_number(name)) return value;
+    const std::optional<std::string> text = get_string(name);
+    if (!text || text->empty()) return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text->c_str(), &end);
+    if (end != text->c_str() + text->size() || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 bool TmxProperties::bool_or(std::string_view name, bool fallback) const {

@@ -32,6 +32,11 @@ public:
     std::optional<double> get_number(std::string_view name) const;        // "int" or "float"
     std::optional<std::string> get_string(std::string_view name) const;   // "string", "color", "file"
 
+    // Reads that also take the value written as text, as map editors sometimes save it: a "bool" or
+    // the text "true"/"false" (any case); an "int", a "float" or text that holds a finite number.
+    std::optional<bool> flag(std::string_view name) const;
+    std::optional<double> amount(std::string_view name) const;
+
     bool bool_or(std::string_view name, bool fallback) const;
     long long integer_or(std::string_view name, long long fallback) const;
     double number_or(std::string_view name, double fallback) const;

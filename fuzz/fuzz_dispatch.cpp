@@ -2,6 +2,7 @@
 // each one JSON message from the server, applied in order by handle_server_message like the frame
 // applies its inbox; every few messages the world runs an update and draws a frame. No JSON error
 // may escape a rule (a field of the wrong type counts as absent); nothing may crash.
+#include "common/peer_text.h"
 #include "gfx/window.h"
 #include "network/game_client.h"
 #include "player/player.h"
@@ -47,8 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string_view::npos) end = input.size();
         const std::string_view line = input.substr(begin, end - begin);
         begin = end + 1;
-        vd::Json message = vd::Json::parse(line, nullptr, false);
-        if (message.is_discarded() || !message.is_object()) continue;
+        // Parsed as the connection parses: a line nested past any message never reaches the dispatcher.
+        vd::Json message;
+        try {
+            message = vd::parse_nested_at_most(line, vd::GameClient::MAX_NESTING);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!message.is_object()) continue;
         try {
             game.handle_server_message(message);
         } catch (const vd::Json::exception& e) {

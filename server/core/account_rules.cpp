@@ -1,5 +1,7 @@
 #include "server/core/account_rules.h"
 
+#include "common/utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -15,23 +17,6 @@ bool has_control(std::string_view text) {
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7f) return true;
     return false;
-}
-
-// Decodes one UTF-8 code point at `pos`; nothing for an invalid sequence.
-std::optional<std::uint32_t> next_code_point(std::string_view s, std::size_t& pos) {
-    const auto b0 = static_cast<unsigned char>(s[pos]);
-    int len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
-    if (len == 0 || pos + static_cast<std::size_t>(len) > s.size()) return std::nullopt;
-    std::uint32_t cp = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-    for (int i = 1; i < len; ++i) {
-        const auto b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
-        if ((b >> 6) != 0x2) return std::nullopt;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr std::uint32_t MIN_FOR_LEN[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < MIN_FOR_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    pos += static_cast<std::size_t>(len);
-    return cp;
 }
 
 // Letters and digits: ASCII, Latin-1 and Latin Extended letters, Greek, Cyrillic, Armenian, Hebrew,
@@ -87,7 +72,7 @@ std::optional<std::string> check_character_name(std::string_view name) {
     std::size_t pos = 0;
     int count = 0;
     while (pos < name.size()) {
-        auto cp = next_code_point(name, pos);
+        auto cp = Utf8::next(name, pos);
         if (!cp || !is_letter_or_digit(*cp)) return "Name may hold only letters and digits";
         ++count;
     }

@@ -1,79 +1,49 @@
 #include "server/core/server_options.h"
 
-#include <charconv>
-#include <cstring>
-#include <string_view>
+#include "common/cli_outcome.h"
+#include "common/version.h"
+#include "server/core/server_paths.h"
+
+#include <CLI/CLI.hpp>
 
 namespace vd {
 
-namespace {
-
-constexpr const char* USAGE =
-    "Usage: valdrenn-server [--host 127.0.0.1] [--port 5000] [--db PATH] [--data DIR] [--maps DIR]\n"
-    "                       [--save-interval SECONDS] [--debug-hitbox] [--help]\n"
-    "  --host ADDRESS        address to listen on (default 127.0.0.1)\n"
-    "  --port PORT           TCP port, 0 for any free port (default 5000)\n"
-    "  --db PATH             SQLite database file (default valdrenn.db)\n"
-    "  --data DIR            folder of the enemy and item catalogues (default: server/data beside the executable)\n"
-    "  --maps DIR            folder of the TMX maps (default: client/assets/maps beside the executable)\n"
-    "  --save-interval SECS  seconds between saves of the characters in the world (default 30)\n"
-    "  --debug-hitbox        send a hitbox report with every attack\n"
-    "  --help                this text";
-
-CommandLineResult fail(const std::string& message) {
-    CommandLineResult r;
-    r.message = message + "\n" + USAGE;
-    r.exit_code = 2;
-    return r;
-}
-
-}  // namespace
-
 CommandLineResult parse_command_line(int argc, char** argv) {
     ServerOptions options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string text;
-        if (arg == "--help" || arg == "-h") {
-            CommandLineResult r;
-            r.message = USAGE;
-            return r;
-        } else if (arg == "--debug-hitbox") {
-            options.debug_hitbox = true;
-        } else if (arg == "--host") {
-            if (!value(options.host)) return fail("--host needs an address");
-        } else if (arg == "--db") {
-            if (!value(options.db_path)) return fail("--db needs a path");
-        } else if (arg == "--data") {
-            if (!value(options.data_dir)) return fail("--data needs a folder");
-        } else if (arg == "--maps") {
-            if (!value(options.maps_dir)) return fail("--maps needs a folder");
-        } else if (arg == "--port") {
-            if (!value(text)) return fail("--port needs a number");
-            unsigned port = 0;
-            auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-            if (ec != std::errc() || p != text.data() + text.size() || port > 65535)
-                return fail("invalid port: " + text);
-            options.port = static_cast<unsigned short>(port);
-        } else if (arg == "--save-interval") {
-            if (!value(text)) return fail("--save-interval needs a number of seconds");
-            double secs = 0;
-            auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), secs);
-            if (ec != std::errc() || p != text.data() + text.size() || !(secs >= 1.0))
-                return fail("invalid save interval: " + text);
-            options.save_interval = secs;
-        } else {
-            return fail("unknown option: " + std::string(arg));
-        }
+    std::string db_path;
+    CLI::App app{"The reference game server of Valdrenn, a 2D side-view online action RPG.", "valdrenn-server"};
+    app.set_version_flag("--version", std::string("valdrenn-server ") + valdrenn_version(), "Print the version and exit");
+    app.set_help_flag("-h,--help", "Print this help and exit");
+    app.failure_message(CLI::FailureMessage::help);
+    app.add_option("--host", options.host, "Address to listen on")->type_name("ADDRESS")->capture_default_str();
+    app.add_option("--port", options.port, "TCP port, 0 for any free port")->type_name("PORT")->capture_default_str()
+        ->check(CLI::Range(0, 65535));
+    app.add_option("--db", db_path,
+                   "SQLite database file [default: valdrenn.db in the working folder, or "
+                   "$XDG_DATA_HOME/valdrenn/valdrenn.db (~/.local/share/valdrenn) when that folder is not writable]")
+        ->type_name("PATH");
+    app.add_option("--data", options.data_dir,
+                   "Folder of the enemy and item catalogues [default: server/data beside the executable, or "
+                   "<prefix>/share/valdrenn/server/data when installed]")
+        ->type_name("DIR");
+    app.add_option("--maps", options.maps_dir,
+                   "Folder of the TMX maps [default: client/assets/maps of the client tree beside the executable, "
+                   "or <prefix>/share/valdrenn/client/assets/maps when installed]")
+        ->type_name("DIR");
+    app.add_option("--save-interval", options.save_interval, "Seconds between saves of the characters in the world")
+        ->type_name("SECONDS")->capture_default_str()->check(CLI::Range(1.0, 86400.0));
+    app.add_flag("--debug-hitbox", options.debug_hitbox, "Send a hitbox report with every attack");
+    app.add_flag("--debug-chat", options.debug_chat, "Print the text of chat lines in the log (otherwise only ids)");
+
+    CommandLineResult result;
+    if (std::optional<CliOutcome> stop = parse_or_stop<CLI::ParseError>(app, argc, argv)) {
+        result.message = std::move(stop->message);
+        result.exit_code = stop->exit_code;
+        return result;
     }
-    CommandLineResult r;
-    r.options = options;
-    return r;
+    options.db_path = db_path.empty() ? default_db_path() : db_path;
+    result.options = options;
+    return result;
 }
 
 }  // namespace vd

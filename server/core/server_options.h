@@ -8,11 +8,12 @@ namespace vd {
 struct ServerOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 5000;        // 0 picks a free port
-    std::string db_path = "valdrenn.db";
+    std::string db_path = "valdrenn.db";  // the command line's default: default_db_path()
     std::string data_dir;              // catalogues; empty: found beside the executable
     std::string maps_dir;              // TMX maps; empty: client/assets/maps of the resource base
     std::string hair_dir;              // installed hair styles; empty: found under the resource base
     bool debug_hitbox = false;
+    bool debug_chat = false;           // chat lines' text in the log, not only the ids
     double save_interval = 30.0;       // seconds between saves of the players in the world
     int tick_rate = 25;                // world ticks per second
     double attack_cooldown = 0.2;      // seconds between two granted attacks of one character
@@ -27,8 +28,8 @@ struct ServerOptions {
     unsigned random_seed = 0;          // 0: seeded from the clock
 };
 
-// Parses the command line. Returns nothing and fills `message` (usage or error) when the program
-// should stop; `exit_code` is 0 for --help.
+// Parses the command line. Returns nothing and fills `message` (help, version, or the error and
+// the help) when the program should stop; `exit_code` is 0 for --help and --version, 2 for errors.
 struct CommandLineResult {
     std::optional<ServerOptions> options;
     std::string message;

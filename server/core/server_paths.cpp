@@ -1,5 +1,7 @@
 #include "server/core/server_paths.h"
 
+#include "common/user_folders.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +19,10 @@ std::string executable_dir() {
 namespace {
 std::string find_upwards(const std::string& relative) {
     std::error_code ec;
+    // An installed copy: <prefix>/games/valdrenn-server and <prefix>/share/valdrenn.
+    const fs::path exe_dir = executable_dir();
+    const fs::path installed = (exe_dir.parent_path() / "share/valdrenn" / relative).lexically_normal();
+    if (!fs::exists(exe_dir / relative, ec) && fs::exists(installed, ec)) return installed.string();
     for (fs::path dir = executable_dir(); !dir.empty(); dir = dir.parent_path()) {
         if (fs::exists(dir / relative, ec)) return (dir / relative).string();
         if (dir == dir.parent_path()) break;
@@ -34,6 +40,11 @@ std::string default_data_dir() {
     std::string found = find_upwards("server/data/items.json");
     if (!found.empty()) return fs::path(found).parent_path().string();
     return source_data_dir();
+}
+
+std::string default_db_path() {
+    if (folder_writable(".")) return "valdrenn.db";
+    return (fs::path(xdg_data_home()) / "valdrenn" / "valdrenn.db").string();
 }
 
 std::string source_data_dir() { return VALDRENN_SERVER_SOURCE_DATA; }

@@ -7,10 +7,13 @@ namespace vd {
 
 // The folder of the running executable.
 std::string executable_dir();
+// Below, "upwards" looks in <prefix>/share/valdrenn first for an executable installed in <prefix>/games (or bin).
 // The nearest folder, from the executable's folder upwards, that holds client/; empty when none.
 std::string find_resource_base();
 // The catalogue folder: <exe dir>/server/data, else the nearest server/data upwards, else the sources'.
 std::string default_data_dir();
+// valdrenn.db in the working folder when it is writable, else $XDG_DATA_HOME/valdrenn/valdrenn.db.
+std::string default_db_path();
 // The catalogue folder of the source tree this server was built from.
 std::string source_data_dir();
 // The TMX maps: <resource base>/client/assets/maps.

@@ -15,9 +15,8 @@ Json name_valid(bool ok, const std::string& reason = {}) {
 
 Json CharacterHandler::starting_stats() {
     // SPD, JMP and GRAVITY are pixels per frame at 60 frames a second: 6 px a frame runs 360 px a
-    // second, and a jump of 18 under 0.7 rises about 230 px in 0.85 s. The client lands a falling
-    // player as soon as a box of its height right below it meets ground, so reaching the top of the
-    // first tier of platforms (128 px above the ground) takes a rise of at least 223 px.
+    // second, and a jump of 18 under 0.7 rises about 230 px in 0.85 s, well over the first tier of
+    // platforms (128 px above the ground).
     return Json{{"Level", 1},   {"HP", 100},       {"MAX_HP", 100}, {"MP", 50},   {"STR", 10}, {"DEX", 10},
                 {"INT", 10},    {"END", 10},       {"VIT", 10},     {"ATT", 10},  {"DEF", 4},  {"ATT_SPD", 1.0},
                 {"SPD", 6.0},   {"JMP", 18.0},     {"GRAVITY", 0.7}, {"gold", 0}};

@@ -63,11 +63,13 @@ void MessageRouter::_dispatch(const SessionPtr& session, const std::string& acti
         if (!id || *id != player->char_id()) return session->send_json(error_message("Not your character"));
     }
     if (action == "use_item") return items_.handle_use_item(session, *player, data);
+    if (action == "chat") return chat_.handle(session, *player, data);
     play_.handle(action, session, *player, data);
 }
 
 bool MessageRouter::is_addition_request(const SessionPtr& session, const std::string& action) {
-    return action == "use_item" && session->features.has("potions");
+    return (action == "use_item" && session->features.has("potions")) ||
+           (action == "chat" && session->features.has("chat"));
 }
 
 void MessageRouter::_opt_in(const SessionPtr& session, const Json& message) {

@@ -1,5 +1,7 @@
 #include "server/world/item_catalogue.h"
 
+#include "common/peer_text.h"
+
 #include <fstream>
 #include <stdexcept>
 
@@ -29,7 +31,7 @@ ItemCatalogue ItemCatalogue::from_json(const Json& doc) {
         seed["grade"] = string_or(entry, "grade", "Common");
         seed["stats"] = object_or_empty(entry, "stats");
         seed["requirements"] = object_or_empty(entry, "requirements");
-        seed["value"] = number_or(entry, "value", 0);
+        seed["value"] = number_json(number_or(entry, "value", 0));
         if (auto icon = get_string(entry, "image_path")) seed["image_path"] = *icon;
         cat.items_[def.item_id] = std::move(def);
     }

@@ -28,7 +28,7 @@ MapGeometry MapGeometry::from_tmx(const TmxMap& map) {
     g.solid_.assign(static_cast<std::size_t>(g.width_) * static_cast<std::size_t>(g.height_), 0);
     // Visible tile layers marked "collision" are solid wherever they hold a tile.
     for (const TmxLayer* layer : map.visible_tile_layers()) {
-        if (!layer->properties.bool_or("collision", false)) continue;
+        if (!layer->properties.flag("collision").value_or(false)) continue;
         for (int row = 0; row < std::min(layer->height, g.height_); ++row)
             for (int col = 0; col < std::min(layer->width, g.width_); ++col)
                 if (layer->gid_at(col, row) != 0)
@@ -81,17 +81,20 @@ bool MapGeometry::player_collides(double px, double py) const {
     return solid_at(px, py) || solid_at(r, py) || solid_at(px, b) || solid_at(r, b);
 }
 
+GroundRule MapGeometry::ground_rule() const {
+    return GroundRule(tile_w_, tile_h_, [this](long long column, long long row) { return solid_cell(column, row); });
+}
+
 std::optional<double> MapGeometry::player_landing_y(double x, double y, double gravity) const {
-    // The client's fall: gravity each frame, capped; it lands when a box of its size directly
-    // under the new position meets a solid cell, and rests at the bottom row of that tile row.
+    // The client's fall: gravity each frame, capped, until the point below the feet reaches ground.
+    const GroundRule rule = ground_rule();
+    if (rule.stands(x, y, PLAYER_SIZE, PLAYER_SIZE)) return y;
     double dy = 0;
     const double limit = pixel_height() + FALL_OUT_MARGIN;
     for (int frame = 0; frame < 100000 && y <= limit; ++frame) {
         dy = std::min(dy + gravity, MAX_FALL_SPEED);
         const double new_y = y + dy;
-        const double below = new_y + PLAYER_SIZE;
-        if (player_collides(x, below) || player_collides(x + PLAYER_SIZE - 1, below))
-            return std::floor(below / tile_h_) * tile_h_ - PLAYER_SIZE + (tile_h_ - 1);
+        if (auto rest = rule.landing_y(x, y, new_y, PLAYER_SIZE, PLAYER_SIZE)) return rest;
         y = new_y;
     }
     return std::nullopt;
@@ -99,10 +102,8 @@ std::optional<double> MapGeometry::player_landing_y(double x, double y, double g
 
 void MapGeometry::_find_surfaces() {
     surfaces_.clear();
-    // A player who lands on a surface has its box bottom this far below the surface's top; enemies
-    // stand a little lower, so that their 32-pixel box lies level with such a player's box and
-    // also with one that stands on the surface itself.
-    const double landed_feet_offset = -PLAYER_SIZE + tile_h_ - 1;
+    // Enemies stand on a surface: their box ends where the solid row begins, and their art, drawn
+    // with its bottom on the box's, ends there too.
     for (int row = 0; row < height_; ++row) {
         int col = 0;
         while (col < width_) {
@@ -119,7 +120,7 @@ void MapGeometry::_find_surfaces() {
             s.left = double(start) * tile_w_;
             s.right = double(col) * tile_w_;
             s.ground_y = double(row) * tile_h_;
-            s.enemy_feet = s.ground_y + landed_feet_offset + ENEMY_SIZE / 2.0;
+            s.enemy_feet = s.ground_y;
             surfaces_.push_back(s);
         }
     }

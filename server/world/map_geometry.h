@@ -1,6 +1,8 @@
 #pragma once
 // What the server needs of a map: its size, the solid cells of its collision layers, the surfaces
 // enemies walk on, and the spawn points it marks.
+#include "common/ground_rule.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,7 +18,7 @@ struct Surface {
     double left = 0;         // pixels: the first column's left edge
     double right = 0;        // pixels: the last column's right edge
     double ground_y = 0;     // pixels: the top edge of the solid row
-    double enemy_feet = 0;   // where an enemy's box has its bottom edge on this surface
+    double enemy_feet = 0;   // where an enemy's box has its bottom edge when it stands on this surface
     double width() const { return right - left; }
 };
 
@@ -51,8 +53,10 @@ public:
     bool solid_at(double px, double py) const;
     // The player's collision test: the four corners of the 128-pixel box at (px, py).
     bool player_collides(double px, double py) const;
-    // Where a player let fall from (x, y) comes to rest under the client's landing rule;
-    // nothing when it falls out of the map.
+    // Landing, standing and ceilings on this map's solid cells, as the client moves its player.
+    GroundRule ground_rule() const;
+    // Where a player let fall from (x, y) comes to rest under the client's landing rule (y itself when
+    // it already stands); nothing when it falls out of the map.
     std::optional<double> player_landing_y(double x, double y, double gravity = 0.7) const;
 
     const std::vector<Surface>& surfaces() const { return surfaces_; }

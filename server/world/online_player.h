@@ -3,6 +3,7 @@
 #include "common/json_util.h"
 #include "server/db/character_store.h"
 #include "server/net/session.h"
+#include "server/world/chat_rate_limit.h"
 #include "server/world/equipment_stats.h"
 
 namespace vd {
@@ -19,6 +20,7 @@ struct OnlinePlayer {
     double returned_at = -1e9;    // the last return to the spawn after death
     bool dirty = false;           // changed since the last save
     EquipmentStats equipment;     // what the worn items add; recomputed when the equipment changes
+    ChatRateLimit chat_limit;     // how often the character may speak
 
     long long char_id() const { return row.id; }
     // The character's own value of a stat plus its worn items' bonus: the total its status window shows.

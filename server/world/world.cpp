@@ -4,6 +4,7 @@
 #include "common/print_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -79,14 +80,26 @@ MapInstance* World::map(long long map_id) {
 
 std::pair<double, double> World::start_position(long long map_id) const {
     auto it = maps_.find(map_id);
-    if (it != maps_.end())
-        if (auto spawn = it->second->geometry().player_spawn()) return *spawn;
+    if (it != maps_.end()) {
+        const MapGeometry& g = it->second->geometry();
+        // A spawn point marked above the ground starts the player standing on the ground under it.
+        if (auto spawn = g.player_spawn()) return {spawn->first, g.player_landing_y(spawn->first, spawn->second).value_or(spawn->second)};
+    }
     return {1200.0, 895.0};
 }
 
 OnlinePlayer* World::player(long long char_id) {
     auto it = players_.find(char_id);
     return it == players_.end() ? nullptr : &it->second;
+}
+
+OnlinePlayer* World::player_named(std::string_view name) {
+    const auto same = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    for (auto& [id, p] : players_)
+        if (std::ranges::equal(p.row.name, name, same)) return &p;
+    return nullptr;
 }
 
 void World::_send(OnlinePlayer& p, const Json& message) {

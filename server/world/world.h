@@ -16,6 +16,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace vd {
@@ -42,6 +43,8 @@ public:
     // Takes a character out of the world, saves it and tells the others.
     void leave(long long char_id);
     OnlinePlayer* player(long long char_id);
+    // The character in the world with that name, letter case aside; null when none is.
+    OnlinePlayer* player_named(std::string_view name);
     std::size_t player_count() const { return players_.size(); }
 
     // Requests of a character in the world; each returns an error text or nothing.

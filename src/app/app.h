@@ -9,12 +9,14 @@
 namespace vd {
 
 class AudioManager;
+struct ClientOptions;
 class GameClient;
 class Login;
 class Window;
 
 // Runs the whole client: start-up, the title loop and the screens; returns the exit code.
-int run_app();
+// The options change this run only.
+int run_app(const ClientOptions& options);
 
 class App {
 public:

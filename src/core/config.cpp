@@ -3,6 +3,7 @@
 #include "common/json_util.h"
 #include "common/print_line.h"
 #include "core/resource_path.h"
+#include "core/user_files.h"
 
 #include <charconv>
 #include <filesystem>
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string config_path() { return get_resource_path("client/data/config"); }
+std::string config_path() { return user_file_path("config"); }
 
 std::string trim(const std::string& s) {
     const char* ws = " \t\r\n";
@@ -82,7 +83,7 @@ Config& config() {
 void bootstrap_config() {
     std::error_code ec;
     if (fs::exists(config_path(), ec)) return;
-    fs::create_directories(get_resource_path("client/data"), ec);
+    fs::create_directories(user_files_dir(), ec);
     std::ifstream in(get_resource_path("client/data/config_default"), std::ios::binary);
     if (!in) return;
     std::ostringstream text;

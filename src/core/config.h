@@ -1,5 +1,6 @@
 #pragma once
-// The configuration shared by the whole client, and its file client/data/config.
+// The configuration shared by the whole client, and its file "config" in the user's files folder
+// (core/user_files.h: client/data of a writable copy, ~/.config/valdrenn of an installed one).
 #include <string>
 
 namespace vd {
@@ -22,13 +23,13 @@ struct Config {
 // The one configuration object of the run (read and written on the main thread).
 Config& config();
 
-// Makes client/data/config from client/data/config_default when it is missing.
+// Makes the configuration file from client/data/config_default when it is missing.
 void bootstrap_config();
-// Built-in defaults, then every setting line of client/data/config whose key is known.
+// Built-in defaults, then every setting line of the configuration file whose key is known.
 void load_config();
 // Parses configuration text onto `into` (exposed for tests and fuzzing).
 void parse_config_text(const std::string& text, Config& into);
-// Rewrites the known setting lines of client/data/config in place; prints the outcome.
+// Rewrites the known setting lines of the configuration file in place; prints the outcome.
 bool save_config_file();
 // The setting lines save_config_file writes for `text`, without touching any file.
 std::string rewrite_config_text(const std::string& text, const Config& values);

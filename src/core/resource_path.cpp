@@ -13,6 +13,9 @@ std::string find_base() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     fs::path dir = ec ? fs::current_path(ec) : exe.parent_path();
+    // An installed copy: <prefix>/games/valdrenn and <prefix>/share/valdrenn/client.
+    const fs::path installed = (dir.parent_path() / "share" / "valdrenn").lexically_normal();
+    if (!fs::is_directory(dir / "client", ec) && fs::is_directory(installed / "client", ec)) return installed.string();
     for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
         if (fs::is_directory(p / "client", ec)) return p.string();
         if (p == p.parent_path()) break;

@@ -5,7 +5,8 @@
 
 namespace vd {
 
-// The folder that holds client/: the executable's folder or the nearest parent that holds it.
+// The folder that holds client/: the executable's folder, <prefix>/share/valdrenn for an executable
+// installed in <prefix>/games (or bin), or the nearest parent of the executable's folder that holds client/.
 const std::string& resource_base();
 // Points the resource base elsewhere (tests use their own trees).
 void set_resource_base(const std::string& base);

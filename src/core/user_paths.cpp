@@ -1,6 +1,6 @@
 #include "core/user_paths.h"
 
-#include "core/resource_path.h"
+#include "core/user_files.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -39,7 +39,7 @@ std::string pictures_line(std::string_view text, const std::string& home) {
 
 }  // namespace
 
-std::string key_bindings_path() { return get_resource_path("client/data/key_bindings"); }
+std::string key_bindings_path() { return user_file_path("key_bindings"); }
 
 std::string screenshot_folder_for(const std::string& home, std::string_view pictures_env, std::string_view user_dirs) {
     std::string pictures = expanded(pictures_env, home);

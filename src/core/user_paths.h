@@ -6,7 +6,7 @@
 
 namespace vd {
 
-// The key bindings file, beside the configuration file.
+// The key bindings file, beside the configuration file (core/user_files.h).
 std::string key_bindings_path();
 
 // "<pictures>/Valdrenn": the XDG pictures folder ($XDG_PICTURES_DIR, else the XDG_PICTURES_DIR

@@ -19,12 +19,4 @@ std::string display_or_none(const Json* value) {
     if (!value || value->is_null()) return "None";
     return printable(to_display(*value));
 }
-
-std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    return out;
-}
-
 }  // namespace vd

@@ -1,6 +1,7 @@
 #pragma once
 // Ids of enemies and players as the server sends them: opaque JSON values compared exactly.
 #include "common/json_util.h"
+#include "common/peer_text.h"
 
 #include <optional>
 #include <string>
@@ -15,7 +16,5 @@ bool is_usable_id(const Json& id);
 // A value as it reads in a printed line; "None" for a missing one.
 std::string display_or_none(const Json* value);
 
-// Text from the server made safe for one printed line: control characters become '?'.
-std::string printable(const std::string& text);
 
 }  // namespace vd

@@ -26,8 +26,10 @@ void NetworkedPlayers::_add_or_update(const Json& player_data) {
     const Json* raw_id = find_field(player_data, "id");
     print_line("[DEBUG-NET] Received update network player, char_id " + display_or_none(raw_id) + ": " +
                printable(player_data.dump(-1, ' ', false, Json::error_handler_t::replace)));
-    const std::optional<Json> id = usable_id(player_data);
-    if (!id || *id == my_char_id) return;
+    // Any number or text names a player, 0 and "" included; only the local character is left out.
+    if (!raw_id || !(raw_id->is_number() || raw_id->is_string())) return;
+    const std::optional<Json> id = *raw_id;
+    if (*id == my_char_id) return;
     const std::optional<double> x = get_number(player_data, "x");
     const std::optional<double> y = get_number(player_data, "y");
     if (Player* existing = find(*id)) {
@@ -48,7 +50,7 @@ void NetworkedPlayers::_add_or_update(const Json& player_data) {
     player.target_y = *y;
     const std::string name = printable(player.name);
     other_players.emplace_back(*id, std::move(player));
-    print_line("[Network] Created sprite for new player " + name + " (ID: " + display_or_none(&*id) + ")");
+    print_line("[Network] Created sprite for new player " + printable(name) + " (ID: " + display_or_none(&*id) + ")");
 }
 
 void NetworkedPlayers::handle_snapshot(const Json& players_data) {

@@ -1,5 +1,6 @@
 #include "ingame/inventory_item.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/resource_path.h"
 #include "gfx/image.h"
@@ -68,12 +69,12 @@ SharedSurface InventoryItem::placeholder_icon() {
 SurfacePtr InventoryItem::open_icon(const std::string& image_path) {
     std::optional<std::string> full = confine_to_client(image_path, resource_base());
     if (!full) {
-        print_line("[!] Refused item image path outside the client folder: " + image_path);
-        print_line("[!] Failed to load item image: " + image_path);
+        print_line("[!] Refused item image path outside the client folder: " + printable(image_path));
+        print_line("[!] Failed to load item image: " + printable(image_path));
         return nullptr;
     }
     SurfacePtr icon = load_image(*full);
-    if (!icon) print_line("[!] Failed to load item image: " + image_path);
+    if (!icon) print_line("[!] Failed to load item image: " + printable(image_path));
     return icon;
 }
 

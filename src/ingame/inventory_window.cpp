@@ -1,5 +1,6 @@
 #include "ingame/inventory_window.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/resource_path.h"
 #include "gfx/image.h"
@@ -48,14 +49,16 @@ std::string lower(std::string text) {
 }
 
 void draw_centred(SDL_Surface* dst, const SDL_Surface* src, const SDL_Rect& area) {
-    if (src) blit(src, dst, area.x + half_floor(area.w - src->w), area.y + half_floor(area.h - src->h));
+    if (!src) return;
+    const SDL_Point at = InventoryWindow::centred_in(area, src->w, src->h);
+    blit(src, dst, at.x, at.y);
 }
 
 SurfacePtr load_layout_image(const char* relative) {
     const std::string path = get_asset_path(relative);
     std::string error;
     SurfacePtr image = load_image(path, &error);
-    if (!image) print_line("[!] Failed to load image: " + path + " (" + error + ")");
+    if (!image) print_line("[!] Failed to load image: " + printable(path) + " (" + printable(error) + ")");
     return image;
 }
 
@@ -373,9 +376,9 @@ void InventoryWindow::_gear_drop(const std::string& gear_name) {
     if (fits) {
         const std::string name = item->name;
         _equip(item->id);
-        print_line("[Inventory] Equipping " + name + " to " + gear_name);
+        print_line("[Inventory] Equipping " + printable(name) + " to " + gear_name);
     } else {
-        print_line("[Inventory] Cannot equip " + (item->item_type ? type : std::string("unknown")) + " to " + gear_name);
+        print_line("[Inventory] Cannot equip " + (item->item_type ? printable(type) : std::string("unknown")) + " to " + gear_name);
     }
 }
 
@@ -415,7 +418,7 @@ void InventoryWindow::_move(long long from_slot, long long to_slot) {
     msg["action"] = "move_item";
     msg["data"] = std::move(data);
     client_.send_json(msg);
-    print_line("[Inventory] Moving item " + item->name + " from slot " + std::to_string(from_slot) + " to " +
+    print_line("[Inventory] Moving item " + printable(item->name) + " from slot " + std::to_string(from_slot) + " to " +
                std::to_string(to_slot));
 }
 
@@ -423,7 +426,7 @@ void InventoryWindow::_drop(long long slot) {
     const InventoryItem* item = item_in(slot);
     if (!item) return;
     send_request("drop_item", item->id);
-    print_line("[Inventory] Dropping item " + item->name);
+    print_line("[Inventory] Dropping item " + printable(item->name));
 }
 
 // ---- drawing ----
@@ -505,10 +508,42 @@ void InventoryWindow::_draw_items(SDL_Surface* screen, SDL_Point pointer) {
     }
 }
 
+namespace {
+
+// The first `count` characters of a UTF-8 text, with "…" when anything was cut.
+std::string first_characters(const std::string& text, std::size_t count) {
+    std::size_t i = 0;
+    for (std::size_t n = 0; n < count; ++n) {
+        if (i >= text.size()) return text;
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    }
+    return i >= text.size() ? text : text.substr(0, i) + "\u2026";
+}
+
+// An item's lines as the box shows them: the count and the length of each bounded.
+std::vector<std::string> bounded_detail_lines(std::vector<std::string> lines) {
+    constexpr std::size_t most = InventoryWindow::MAX_DETAIL_LINES;
+    if (lines.size() > most) {
+        const std::size_t hidden = lines.size() - (most - 1);
+        lines.resize(most - 1);
+        lines.push_back("\u2026and " + std::to_string(hidden) + " more");
+    }
+    for (std::string& line : lines) line = first_characters(line, InventoryWindow::MAX_DETAIL_CHARS);
+    return lines;
+}
+
+}  // namespace
+
+SDL_Point InventoryWindow::centred_in(const SDL_Rect& area, int w, int h) {
+    // The floor of each half: a 5-pixel picture in a 10-pixel area starts 3 pixels in (5 - 2).
+    return {area.x + half_floor(area.w) - half_floor(w), area.y + half_floor(area.h) - half_floor(h)};
+}
+
 InventoryWindow::DetailsBox InventoryWindow::layout_details(const InventoryItem& item, SDL_Point pointer,
                                                             int screen_w, int screen_h, const Font& font) {
     DetailsBox box;
-    box.lines = item.detail_lines();
+    box.lines = bounded_detail_lines(item.detail_lines());
     box.has_icon = item.image != nullptr;
     box.line_height = font.height();
     int widest = 0;
@@ -524,7 +559,7 @@ InventoryWindow::DetailsBox InventoryWindow::layout_details(const InventoryItem&
         }
     }
     const int icon = box.has_icon ? BOX_ICON : 0;
-    box.rect.w = widest + icon + 3 * BOX_PAD + 5;
+    box.rect.w = std::min(widest, MAX_DETAILS_WIDTH) + icon + 3 * BOX_PAD + 5;
     box.rect.h = (box.line_height + 2) * static_cast<int>(box.lines.size()) + 2 * BOX_PAD;
     box.rect.x = pointer.x + 20;
     box.rect.y = pointer.y + 20;

@@ -78,6 +78,8 @@ public:
     void draw(SDL_Surface* screen, const Json& player_stats, SDL_Point pointer);
 
     static SDL_Color _get_grade_color(const std::string& grade);
+    // Where a w x h picture centred in `area` has its top-left corner.
+    static SDL_Point centred_in(const SDL_Rect& area, int w, int h);
     // The details box's lines, their colours and its rectangle for an item at a pointer position.
     struct DetailsBox {
         std::vector<std::string> lines;
@@ -86,6 +88,11 @@ public:
         int line_height = 0;
         bool has_icon = false;
     };
+    // An item's details show at most this many lines (the last one then says how many more there are),
+    // each at most this many characters; the box is at most this wide.
+    static constexpr std::size_t MAX_DETAIL_LINES = 30;
+    static constexpr std::size_t MAX_DETAIL_CHARS = 80;
+    static constexpr int MAX_DETAILS_WIDTH = 900;
     // `font` is the default font at size 22.
     static DetailsBox layout_details(const InventoryItem& item, SDL_Point pointer, int screen_w, int screen_h,
                                      const Font& font);

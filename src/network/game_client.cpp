@@ -1,5 +1,6 @@
 #include "network/game_client.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/config.h"
 
@@ -7,9 +8,12 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -21,8 +25,9 @@ namespace vd {
 // so a thread never reads from a descriptor number that was reused.
 struct GameClient::Connection {
     int fd = -1;
+    std::uint64_t generation = 0;  // counts the connections this client opened; 1 for the first
     std::atomic<bool> closed_by_us{false};
-    explicit Connection(int f) : fd(f) {}
+    Connection(int f, std::uint64_t g) : fd(f), generation(g) {}
     ~Connection() {
         if (fd >= 0) ::close(fd);
     }
@@ -57,28 +62,34 @@ std::string_view trim_line(std::string_view line) {
     return line.substr(b, e - b + 1);
 }
 
-// Invalid UTF-8 bytes shown as U+FFFD so printed lines stay valid text.
-std::string printable(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        bool ok = len > 0 && i + len <= text.size();
-        for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (ok) {
-            out.append(text, i, len);
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            ++i;
+// Connects `fd` to the address within CONNECT_TIMEOUT, giving up early once `stop` is set. Returns
+// the failure, or nothing once connected.
+std::optional<std::string> connect_within(int fd, const sockaddr* address, socklen_t length,
+                                          const std::atomic<bool>& stop) {
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return std::string(std::strerror(errno));
+    if (::connect(fd, address, length) != 0) {
+        if (errno != EINPROGRESS) return std::string(std::strerror(errno));
+        const auto deadline = std::chrono::steady_clock::now() + GameClient::CONNECT_TIMEOUT;
+        for (;;) {
+            if (stop.load()) return std::string("client is shutting down");
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return std::string("connection timed out");
+            pollfd p{fd, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+            if (ready < 0 && errno != EINTR) return std::string(std::strerror(errno));
+            if (ready > 0) break;
         }
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return std::string(std::strerror(errno));
+        if (error != 0) return std::string(std::strerror(error));
     }
-    return out;
+    if (::fcntl(fd, F_SETFL, flags) < 0) return std::string(std::strerror(errno));
+    return std::nullopt;
 }
 
-int open_socket(const std::string& host, int port) {
+int open_socket(const std::string& host, int port, const std::atomic<bool>& stop) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -94,8 +105,9 @@ int open_socket(const std::string& host, int port) {
             last_error = std::strerror(errno);
             continue;
         }
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) break;
-        last_error = std::strerror(errno);
+        const auto failure = connect_within(fd, a->ai_addr, a->ai_addrlen, stop);
+        if (!failure) break;
+        last_error = *failure;
         ::close(fd);
         fd = -1;
     }
@@ -106,12 +118,23 @@ int open_socket(const std::string& host, int port) {
     return fd;
 }
 
+// Writes all bytes within SEND_TIMEOUT: a server that stops reading cannot hold the sender longer.
 bool write_all(int fd, const std::string& bytes, std::string& error) {
+    const auto deadline = std::chrono::steady_clock::now() + GameClient::SEND_TIMEOUT;
     size_t sent = 0;
     while (sent < bytes.size()) {
-        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(left.count())) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0) {
+            error = "the server took nothing for " +
+                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(GameClient::SEND_TIMEOUT).count()) + " s";
+            return false;
+        }
+        ssize_t n = ready < 0 ? -1 : ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             error = std::strerror(errno);
             return false;
         }
@@ -140,7 +163,11 @@ GameClient::GameClient(std::string host, int port)
     : host_(std::move(host)), port_(port) {}
 
 GameClient::~GameClient() {
-    stopping_ = true;
+    {
+        // Under the lock a waiting request checks the flag with, so its wake-up cannot be missed.
+        std::lock_guard lock(queue_mutex_);
+        stopping_ = true;
+    }
     if (auto conn = current()) conn->shut();
     queue_cv_.notify_all();
     std::vector<Worker> threads;
@@ -160,13 +187,15 @@ std::shared_ptr<GameClient::Connection> GameClient::current() const {
 
 bool GameClient::connected() const { return current() != nullptr && running_.load(); }
 
-void GameClient::start_thread(std::function<void()> body) {
+bool GameClient::run_worker(std::function<void()> body) { return start_thread(std::move(body)); }
+
+bool GameClient::start_thread(std::function<void()> body) {
     std::vector<std::thread> over;
     {
         std::lock_guard lock(conn_mutex_);
         // Once the destructor has taken the threads to join, no new one starts (a re-login thread
         // that reconnects while the client is being destroyed would outlive it).
-        if (stopping_) return;
+        if (stopping_) return false;
         // Threads whose work is over (those of lost connections, finished re-logins) are joined here
         // rather than at the end of the run: an ended thread keeps its stack until it is joined.
         // A thread never finds itself among them: its flag is set after its work returns.
@@ -187,15 +216,16 @@ void GameClient::start_thread(std::function<void()> body) {
     }
     for (std::thread& t : over)
         if (t.joinable()) t.join();
+    return true;
 }
 
 void GameClient::connect() {
     std::lock_guard connecting(connect_mutex_);
     if (connected()) return;
     if (stopping_) throw std::runtime_error("client is shutting down");
-    std::shared_ptr<Connection> conn;
+    int fd = -1;
     try {
-        conn = std::make_shared<Connection>(open_socket(host_, port_));
+        fd = open_socket(host_, port_, stopping_);
     } catch (const std::exception& e) {
         std::lock_guard status(status_mutex_);
         ++connect_status_.attempts;
@@ -207,9 +237,11 @@ void GameClient::connect() {
         ++connect_status_.attempts;
         connect_status_.error.clear();
     }
+    std::shared_ptr<Connection> conn;
     std::shared_ptr<Connection> previous;
     {
         std::lock_guard lock(conn_mutex_);
+        conn = std::make_shared<Connection>(fd, ++generation_);
         // Checked again under the lock the destructor takes to shut the current connection: either
         // it sees this connection and shuts it, or this connection is never installed.
         if (stopping_) throw std::runtime_error("client is shutting down");
@@ -226,7 +258,25 @@ void GameClient::connection_lost(const std::shared_ptr<Connection>& conn) {
     std::lock_guard lock(conn_mutex_);
     if (conn_ != conn) return;  // an earlier connection never changes the state of a later one
     running_ = false;
-    logged_in_ = false;
+    logged_in_generation_ = 0;
+}
+
+bool GameClient::logged_in() const {
+    std::lock_guard lock(conn_mutex_);
+    return conn_ && logged_in_generation_ == conn_->generation;
+}
+
+std::uint64_t GameClient::_generation() const {
+    std::lock_guard lock(conn_mutex_);
+    return conn_ ? conn_->generation : 0;
+}
+
+bool GameClient::_set_logged_in(std::uint64_t generation, bool ok) {
+    std::lock_guard lock(conn_mutex_);
+    // A reply that came on an earlier connection says nothing about the current one.
+    if (!conn_ || conn_->generation != generation || generation == 0) return false;
+    logged_in_generation_ = ok ? generation : 0;
+    return true;
 }
 
 void GameClient::LineFramer::feed(const char* data, size_t size,
@@ -265,16 +315,22 @@ void GameClient::handle_line(std::string_view raw) {
 }
 
 std::shared_ptr<GameClient::Delivered> GameClient::_parse_line(std::string_view line) {
+    const std::string text(line);
+    if (!valid_utf8(text)) {
+        print_line("[!] Failed to process server message: " + printable(text) + " - the line is not valid UTF-8");
+        return nullptr;
+    }
     auto shared = std::make_shared<Delivered>();
+    shared->bytes = line.size();
     Message& msg = shared->msg;
     try {
-        msg = Message::parse(line);
+        msg = parse_nested_at_most(line, MAX_NESTING);
     } catch (const std::exception& e) {
-        print_line("[!] Failed to parse JSON: " + printable(std::string(line)) + " - " + e.what());
+        print_line("[!] Failed to parse JSON: " + printable(text) + " - " + e.what());
         return nullptr;
     }
     if (!msg.is_object()) {
-        print_line("[!] Failed to parse JSON: " + printable(std::string(line)) + " - not a JSON object");
+        print_line("[!] Failed to parse JSON: " + printable(text) + " - not a JSON object");
         return nullptr;
     }
     return shared;
@@ -336,17 +392,35 @@ void GameClient::receive_loop(std::shared_ptr<Connection> conn) {
     connection_lost(conn);
 }
 
+std::shared_ptr<GameClient::Delivered> GameClient::_drop_oldest() {
+    std::shared_ptr<Delivered> oldest = std::move(response_queue_.front().second);
+    response_queue_.pop_front();
+    queued_bytes_ -= std::min(queued_bytes_, oldest->bytes);
+    return oldest;
+}
+
 void GameClient::push_message(std::shared_ptr<Delivered> msg) {
     const auto now = Clock::now();
+    size_t dropped_for_room = 0;
     {
         std::lock_guard lock(queue_mutex_);
-        while (!response_queue_.empty() && now - response_queue_.front().first > QUEUE_MAX_AGE)
-            response_queue_.pop_front();
+        while (!response_queue_.empty() && now - response_queue_.front().first > QUEUE_MAX_AGE) _drop_oldest();
         if (waiting_requests_.load() == 0)
-            while (response_queue_.size() >= QUEUE_IDLE_LIMIT) response_queue_.pop_front();
+            while (response_queue_.size() >= QUEUE_IDLE_LIMIT) _drop_oldest();
+        while (!response_queue_.empty() && queued_bytes_ + msg->bytes > QUEUE_BYTE_LIMIT) {
+            _drop_oldest();
+            ++dropped_for_room;
+        }
+        if (dropped_for_room > 0 && dropping_) dropped_for_room = 0;  // this flood was reported already
+        else if (dropped_for_room > 0) dropping_ = true;
+        else if (queued_bytes_ < QUEUE_BYTE_LIMIT / 2) dropping_ = false;
+        queued_bytes_ += msg->bytes;
         response_queue_.emplace_back(now, std::move(msg));
     }
     queue_cv_.notify_all();
+    if (dropped_for_room > 0)
+        print_line("[!] Message queue over " + std::to_string(QUEUE_BYTE_LIMIT >> 20) + " MiB: dropped the oldest " +
+                   std::to_string(dropped_for_room) + " messages");
 }
 
 std::optional<Message> GameClient::pop_message(Clock::time_point deadline) {
@@ -354,8 +428,7 @@ std::optional<Message> GameClient::pop_message(Clock::time_point deadline) {
     if (!queue_cv_.wait_until(lock, deadline, [&] { return !response_queue_.empty() || stopping_.load(); }))
         return std::nullopt;
     if (response_queue_.empty()) return std::nullopt;
-    std::shared_ptr<Delivered> delivered = std::move(response_queue_.front().second);
-    response_queue_.pop_front();
+    std::shared_ptr<Delivered> delivered = _drop_oldest();
     lock.unlock();
     // The handler may still be reading it on the receive thread: then it is copied. (The count of
     // holders would not do: reading it does not order the handler's reads before the move.)
@@ -394,11 +467,11 @@ void GameClient::send(const std::string& message) {
             print_line(std::string("[!] Cannot send: failed to reconnect: ") + e.what());
             return;
         }
-        if (last_login() && !logged_in_) {
+        if (last_login() && !logged_in()) {
             const auto until = Clock::now() + std::chrono::seconds(5);
-            while (!logged_in_ && !stopping_ && Clock::now() < until)
+            while (!logged_in() && !stopping_ && Clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!logged_in_) {
+            if (!logged_in()) {
                 print_line("[!] Cannot send: login did not complete");
                 return;
             }
@@ -454,15 +527,16 @@ std::optional<Message> GameClient::login(const std::string& username, const std:
     WaitingRequest waiting(waiting_requests_);  // its reply may come before the wait below starts
     Json msg = {{"action", "login"}, {"data", {{"username", username}, {"password", password}}}};
     send_json(msg);
+    const std::uint64_t generation = _generation();  // the connection that carried the request
     auto reply = request(std::nullopt, "character_list", 5.0);
-    print_line("[DEBUG] Login response: " + (reply ? reply->dump(-1, ' ', false, Json::error_handler_t::replace) : std::string("None")));
-    if (reply && action_of(*reply) == "character_list") {
-        logged_in_ = true;
+    print_line("[DEBUG] Login response: " +
+               (reply ? printable(reply->dump(-1, ' ', false, Json::error_handler_t::replace)) : std::string("None")));
+    if (reply && action_of(*reply) == "character_list" && _set_logged_in(generation, true)) {
         std::lock_guard lock(ids_mutex_);
         user_id_ = object_or_empty(*reply, "user").value("id", Json());
         print_line("[DEBUG] Login successful for " + username);
     } else {
-        logged_in_ = false;
+        _set_logged_in(generation, false);
         print_line("[DEBUG] Login failed for " + username);
     }
     return reply;
@@ -471,19 +545,21 @@ std::optional<Message> GameClient::login(const std::string& username, const std:
 void GameClient::relogin() {
     std::lock_guard lock(login_lock_);
     auto remembered = last_login();
-    if (!remembered || logged_in_ || stopping_) return;
+    if (!remembered || logged_in() || stopping_) return;
     print_line("[*] Re-sending login after reconnect...");
     Json msg = {{"action", "login"}, {"data", {{"username", remembered->first}, {"password", remembered->second}}}};
-    auto reply = request(msg, "character_list", 5.0);
-    if (reply && action_of(*reply) == "character_list") {
+    WaitingRequest waiting(waiting_requests_);  // its reply may come before the wait below starts
+    send_json(msg);
+    const std::uint64_t generation = _generation();  // the connection that carried the request
+    auto reply = request(std::nullopt, "character_list", 5.0);
+    if (reply && action_of(*reply) == "character_list" && _set_logged_in(generation, true)) {
         {
             std::lock_guard ids(ids_mutex_);
             user_id_ = object_or_empty(*reply, "user").value("id", Json());
         }
-        logged_in_ = true;
         print_line("[+] Re-login successful");
     } else {
-        logged_in_ = false;
+        _set_logged_in(generation, false);
         print_line("[!] Re-login failed");
     }
 }
@@ -493,7 +569,7 @@ std::optional<Message> GameClient::delete_character(const Json& char_id) {
         print_line("[!] Cannot delete: client not connected");
         return std::nullopt;
     }
-    if (!logged_in_) {
+    if (!logged_in()) {
         print_line("[!] Cannot delete: user not logged in");
         return std::nullopt;
     }
@@ -502,7 +578,6 @@ std::optional<Message> GameClient::delete_character(const Json& char_id) {
 
 void GameClient::close() {
     running_ = false;
-    logged_in_ = false;
     {
         std::lock_guard lock(ids_mutex_);
         user_id_ = Json();
@@ -512,6 +587,7 @@ void GameClient::close() {
     {
         std::lock_guard lock(conn_mutex_);
         conn = std::exchange(conn_, nullptr);
+        logged_in_generation_ = 0;
     }
     if (conn) conn->shut();
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -33,6 +34,14 @@ public:
     // messages, each freed long after its cache lines went cold (a reply is never dropped: a request
     // counts as waiting from before its send).
     static constexpr size_t QUEUE_IDLE_LIMIT = 8;
+    // The queue never holds more than this many bytes of lines; the oldest go first (one printed line).
+    static constexpr size_t QUEUE_BYTE_LIMIT = size_t{64} << 20;
+    // A message of this protocol nests fewer than 10 levels; a line nested deeper is skipped.
+    static constexpr int MAX_NESTING = 64;
+    // Opening a connection gives up after this long; a send that the server does not take for this
+    // long counts as a lost connection.
+    static constexpr std::chrono::seconds CONNECT_TIMEOUT{5};
+    static constexpr std::chrono::seconds SEND_TIMEOUT{5};
 
     GameClient();  // host and port from the configuration
     GameClient(std::string host, int port);
@@ -53,10 +62,15 @@ public:
     std::optional<Message> delete_character(const Json& char_id);
     void close();
 
+    // Runs `body` on a thread of this connection's own; the destructor wakes any request or connect it
+    // waits in and joins it. False (and nothing runs) once the connection is being destroyed.
+    bool run_worker(std::function<void()> body);
+
     void set_on_message(MessageHandler handler);
     MessageHandler on_message() const;
 
-    bool logged_in() const { return logged_in_.load(); }
+    // True when the current connection carried a successful login.
+    bool logged_in() const;
     Json user_id() const;
     Json char_id() const;
     void set_char_id(Json id);
@@ -106,6 +120,7 @@ private:
     // the handler is done with it; a request that takes it from the queue before then copies it.
     struct Delivered {
         Message msg;
+        size_t bytes = 0;  // the length of its line
         std::atomic<bool> handled{false};
     };
 
@@ -117,20 +132,28 @@ private:
     void relogin();
     void connection_lost(const std::shared_ptr<Connection>& conn);
     std::shared_ptr<Connection> current() const;
+    // The generation of the current connection (0 without one).
+    std::uint64_t _generation() const;
+    // Records a login's outcome for connection `generation`; false when that is no longer the current one.
+    bool _set_logged_in(std::uint64_t generation, bool ok);
     std::optional<std::pair<std::string, std::string>> last_login() const;
     // The queue and the handler share one parsed message.
     void push_message(std::shared_ptr<Delivered> msg);
     std::optional<Message> pop_message(Clock::time_point deadline);
-    void start_thread(std::function<void()> body);
+    // Takes the oldest message off the queue; queue_mutex_ is held.
+    std::shared_ptr<Delivered> _drop_oldest();
+    bool start_thread(std::function<void()> body);
 
     std::string host_;
     int port_;
 
-    mutable std::mutex conn_mutex_;  // guards conn_ and threads_
+    mutable std::mutex conn_mutex_;  // guards conn_, the generations and threads_
     std::mutex connect_mutex_;       // one connect at a time
     std::mutex send_mutex_;          // one whole line at a time
     std::mutex login_lock_;          // one re-login at a time
     std::shared_ptr<Connection> conn_;
+    std::uint64_t generation_ = 0;            // of the last connection opened
+    std::uint64_t logged_in_generation_ = 0;  // the connection a login succeeded on; 0 for none
     // The receive and re-login threads; each one's flag is set when its work is over, and the next
     // thread started joins the ones that are over, so that reconnects do not pile them up.
     struct Worker {
@@ -140,7 +163,6 @@ private:
     std::vector<Worker> threads_;
 
     std::atomic<bool> running_{false};
-    std::atomic<bool> logged_in_{false};
     std::atomic<bool> stopping_{false};
 
     mutable std::mutex status_mutex_;
@@ -158,6 +180,8 @@ private:
     mutable std::mutex queue_mutex_;
     std::condition_variable queue_cv_;
     std::deque<std::pair<Clock::time_point, std::shared_ptr<Delivered>>> response_queue_;
+    size_t queued_bytes_ = 0;
+    bool dropping_ = false;  // set from a drop for lack of room until the queue is half empty again
     // Requests between their send and the end of their wait. While there are none, nobody can be
     // owed a reply, and the queue keeps only its newest messages.
     std::atomic<int> waiting_requests_{0};

@@ -2,27 +2,9 @@
 
 #include "common/tmx_map.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace vd {
-
-namespace {
-
-// "collision" as a boolean property, or written as the text "true".
-bool is_collision_layer(const TmxLayer& layer) {
-    if (auto flag = layer.properties.get_bool("collision")) return *flag;
-    if (auto text = layer.properties.get_string("collision")) {
-        std::string lower = *text;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        return lower == "true";
-    }
-    return false;
-}
-
-}  // namespace
 
 MapCollision MapCollision::from_tmx(const TmxMap& map) {
     MapCollision view;
@@ -31,7 +13,7 @@ MapCollision MapCollision::from_tmx(const TmxMap& map) {
     view.width = map.width;
     view.height = map.height;
     for (const TmxLayer* layer : map.visible_tile_layers()) {
-        if (!is_collision_layer(*layer)) continue;
+        if (!layer->properties.flag("collision").value_or(false)) continue;
         Layer grid;
         grid.width = layer->width;
         grid.height = layer->height;
@@ -53,10 +35,18 @@ bool MapCollision::solid_at(double px, double py) const {
     const double row = std::floor(py / tile_height);
     // Far outside any layer: nothing there (also keeps the conversion below defined).
     if (column < -1.0 || row < -1.0 || column > 1e9 || row > 1e9) return false;
+    return solid_cell(static_cast<long long>(column), static_cast<long long>(row));
+}
+
+bool MapCollision::solid_cell(long long column, long long row) const {
     for (const Layer& layer : layers) {
-        if (layer.at(static_cast<long long>(column), static_cast<long long>(row)) != 0) return true;
+        if (layer.at(column, row) != 0) return true;
     }
     return false;
+}
+
+GroundRule MapCollision::ground_rule() const {
+    return GroundRule(tile_width, tile_height, [this](long long column, long long row) { return solid_cell(column, row); });
 }
 
 }  // namespace vd

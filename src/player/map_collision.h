@@ -1,5 +1,7 @@
 #pragma once
 // The part of a tile map that stops the player: the size of the grid and the collision layers.
+#include "common/ground_rule.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +33,10 @@ struct MapCollision {
     int pixel_height() const { return height * tile_height; }
     // True when the point lies on a non-empty cell of any collision layer. Points outside a layer never collide.
     bool solid_at(double px, double py) const;
+    // True when any collision layer holds a tile at (column, row).
+    bool solid_cell(long long column, long long row) const;
+    // Landing, standing and ceilings on this map's collision tiles.
+    GroundRule ground_rule() const;
 };
 
 }  // namespace vd

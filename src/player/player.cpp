@@ -1,5 +1,6 @@
 #include "player/player.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "player/player_game.h"
 #include "player/sprite_sheet_cache.h"
@@ -138,7 +139,7 @@ void Player::take_damage(double amount) {
     if (current_hp == 0.0) die();
 }
 
-void Player::die() { print_line(name + " died."); }
+void Player::die() { print_line(printable(name) + " died."); }
 
 std::optional<Json> Player::get_nearby_loot_target(double /*max_distance*/) const { return std::nullopt; }
 

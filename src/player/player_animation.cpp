@@ -1,5 +1,6 @@
 #include "player/player_animation.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/resource_path.h"
 #include "gfx/image.h"
@@ -140,7 +141,7 @@ std::string capitalize(const std::string& word) {
 FrameGrid load_spritesheet(const std::string& path, std::optional<int> rows, std::optional<int> cols,
                            int frame_width, int frame_height, double scale) {
     auto entry = sheet_entry(path, rows, cols, frame_width, frame_height, scale);
-    if (!entry->loaded) print_line("Missing sprite: " + path + " - " + entry->error);
+    if (!entry->loaded) print_line("Missing sprite: " + printable(path) + " - " + printable(entry->error));
     return std::move(entry->grid);
 }
 

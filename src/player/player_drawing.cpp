@@ -1,5 +1,6 @@
 // The animation clock, the layered drawing with the weapon, and the hitbox view.
 #include "common/print_line.h"
+#include "common/whole_number.h"
 #include "core/clock.h"
 #include "gfx/font.h"
 #include "gfx/raster.h"
@@ -15,6 +16,12 @@ namespace vd {
 namespace {
 
 const char* const LAYER_ORDER[] = {"body", "legs", "feet", "torso", "head", "hair"};
+
+// How far the composite's bottom edge lies below the collision box's. The scaled character frame
+// has empty rows under the shoes (the art ends them on row 61 of 64); with this drop the lowest row
+// of the drawn shoes is the last pixel row above the ground the figure stands on (measured on the
+// generated art at 1920 by 1080).
+constexpr int COMPOSITE_DROP = 9;
 
 // Integer division rounding down, like the layout rules ask.
 int floor_half(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
@@ -179,9 +186,9 @@ std::vector<CompositeCache::Piece> Player::composite_pieces() const {
 
 std::pair<int, int> Player::composite_position(int offset_x, int offset_y) const {
     if (!image) return {0, 0};
-    // Centred on the collision box; the bottom edge 10 pixels below the box's.
+    // Centred on the collision box; the bottom edge COMPOSITE_DROP pixels below the box's.
     return {to_pixel(x + offset_x - floor_half(image->w - collision_width)),
-            to_pixel(y + offset_y - (image->h - collision_height) + 10)};
+            to_pixel(y + offset_y - (image->h - collision_height) + COMPOSITE_DROP)};
 }
 
 void Player::draw(SDL_Surface* screen, int offset_x, int offset_y) {
@@ -221,7 +228,10 @@ CompositeCache::Piece Player::_weapon_piece(SharedSurface weapon, int place_y) c
 
 void Player::_draw_hitbox_view(SDL_Surface* screen, int offset_x, int offset_y) {
     try {
-        auto shifted = [&](const AttackRect& r) { return SDL_Rect{r.x + offset_x, r.y + offset_y, r.w, r.h}; };
+        // In doubles: a box pinned at the end of int must not overflow when it is shifted.
+        auto shifted = [&](const AttackRect& r) {
+            return SDL_Rect{whole_int(double(r.x) + offset_x), whole_int(double(r.y) + offset_y), r.w, r.h};
+        };
         const SDL_Rect visual = shifted(get_attack_hitbox(equipped_weapon_range));
         fill_rect_blend(screen, visual, SDL_Color{255, 0, 0, 60});
         draw_rect(screen, visual, SDL_Color{255, 0, 0, 255}, 2);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vd {
 
@@ -56,26 +57,27 @@ void Player::handle_input(const PlayerKeys& keys) {
 }
 
 void Player::_move_vertically() {
+    const MapCollision* map = game ? game->collision_map() : nullptr;
     const double new_y = y + dy;
-    const double ch = collision_height;
-    const double cw = collision_width;
     if (dy > 0) {
-        // Two boxes right below the new position sample three columns on two rows.
-        const bool lands = _collides(x, new_y + ch, 0.0, dy) || _collides(x + cw - 1, new_y + ch, 0.0, dy);
-        if (lands) {
-            const MapCollision* map = game ? game->collision_map() : nullptr;
-            const double th = map ? map->tile_height : 1;
+        // Lands on the first solid tile under its own columns that the point below its feet reaches.
+        const std::optional<double> rest =
+            map ? map->ground_rule().landing_y(x, y, new_y, collision_width, collision_height) : std::nullopt;
+        if (rest) {
             on_ground = true;
             dy = 0.0;
-            // The point just below the box lands on the last pixel row of the tile row that held new y + ch.
-            y = std::floor((new_y + ch) / th) * th - ch + (th - 1);
+            y = *rest;
         } else {
             y = new_y;
             on_ground = false;
         }
     } else if (dy < 0) {
-        if (_collides(x, new_y, 0.0, dy) || _collides(x + cw - 1, new_y, 0.0, dy)) dy = 0.0;
+        // The rise ends when the head meets a solid tile over its own columns; y still takes the step.
+        if (map && map->ground_rule().head_blocked(x, new_y, collision_width)) dy = 0.0;
         y = new_y;
+    } else if (on_ground && map && !map->ground_rule().stands(x, y, collision_width, collision_height)) {
+        // Walked past the edge of its ground: gravity takes it from the next frame on.
+        on_ground = false;
     }
 }
 

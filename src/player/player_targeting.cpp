@@ -1,5 +1,6 @@
 // Attacks: the attack start, the hitbox, the choice of target and the server's hitbox report.
 #include "common/print_line.h"
+#include "common/whole_number.h"
 #include "network/game_client.h"
 #include "network/world_messages.h"
 #include "player/player.h"
@@ -12,13 +13,6 @@
 namespace vd {
 
 namespace {
-
-long long whole(double v) {
-    if (std::isnan(v)) return 0;
-    const double t = std::trunc(v);
-    constexpr double limit = 9.0e18;
-    return static_cast<long long>(std::clamp(t, -limit, limit));
-}
 
 std::string rect_text(const AttackRect& r) {
     return "(" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.w) + ", " +

@@ -2,6 +2,7 @@
 
 #include "common/print_line.h"
 #include "core/resource_path.h"
+#include "entities/entity_id.h"
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "ui/floor_div.h"
@@ -72,11 +73,19 @@ void CharacterPreview::draw_preview(SDL_Surface* target, const std::optional<Jso
 const SDL_Surface* CharacterPreview::_frame(const std::string& sheet_path, int row) {
     const auto key = std::make_tuple(sheet_path, SHEET_COLUMNS, SHEET_ROWS, row, 0, scale_);
     if (auto it = cache_.find(key); it != cache_.end()) return it->second.get();
+    // The names in the path come from the server: the sheet must lie inside the client folder, as
+    // every other picture the server names. A refusal is remembered, so it prints once.
+    const std::string under_client = sheet_path.substr(std::string("client/").size());
+    if (!confine_to_client(under_client, get_resource_path("client"))) {
+        print_line("[CharacterPreview] Refused sheet path outside the client folder: " + printable(sheet_path));
+        cache_.emplace(key, nullptr);
+        return nullptr;
+    }
     const std::string full = get_resource_path(sheet_path);
     std::string error;
     SurfacePtr sheet = load_image(full, &error);
     if (!sheet) {
-        print_line("[CharacterPreview] Failed to load: " + full + " - " + error);
+        print_line("[CharacterPreview] Failed to load: " + printable(full) + " - " + printable(error));
         return nullptr;
     }
     const int fw = sheet->w / SHEET_COLUMNS;

@@ -1,5 +1,6 @@
 #include "ui/character_selection.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/config.h"
 #include "core/resource_path.h"

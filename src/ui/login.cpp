@@ -1,9 +1,10 @@
 #include "ui/login.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/clock.h"
 #include "core/config.h"
-#include "core/resource_path.h"
+#include "core/user_files.h"
 #include "gfx/frame_clock.h"
 #include "gfx/image.h"
 #include "gfx/raster.h"
@@ -25,7 +26,7 @@
 
 namespace vd {
 
-const char* const Login::SAVED_USERNAME_FILE = "client/data/saved_username.txt";
+const char* const Login::SAVED_USERNAME_FILE = "saved_username.txt";
 
 namespace {
 
@@ -49,6 +50,16 @@ struct Login::Shared {
 Login::Login(Window& window, GameClient& client)
     : window_(window), client_(client), shared_(std::make_shared<Shared>()), layout_(login_colours(), 0),
       cursor_(now_seconds()), wait_(client) {
+    _install_handler();
+    _load_layout(LAYOUT_K, FONT_PX);
+    username_text_ = read_saved_username();
+    cursor_.reset(now_seconds());
+    shared_->ready = true;
+}
+
+Login::~Login() = default;
+
+void Login::_install_handler() {
     std::shared_ptr<Shared> shared = shared_;
     client_.set_on_message([shared](const Message& message) {
         try {
@@ -59,13 +70,7 @@ Login::Login(Window& window, GameClient& client)
             print_line(std::string("[!] Login on_message error: ") + e.what());
         }
     });
-    _load_layout(LAYOUT_K, FONT_PX);
-    username_text_ = read_saved_username();
-    cursor_.reset(now_seconds());
-    shared_->ready = true;
 }
-
-Login::~Login() = default;
 
 void Login::_load_layout(double k, int font_px) {
     SDL_Surface* screen = window_.surface();
@@ -95,7 +100,7 @@ std::optional<std::string> Login::check_login(const std::string& username, const
 }
 
 std::string Login::read_saved_username() {
-    std::ifstream in(get_resource_path(SAVED_USERNAME_FILE), std::ios::binary);
+    std::ifstream in(user_file_path(SAVED_USERNAME_FILE), std::ios::binary);
     if (!in) return {};
     std::ostringstream text;
     text << in.rdbuf();
@@ -106,7 +111,7 @@ std::string Login::read_saved_username() {
 void Login::save_username(const std::string& username) {
     namespace fs = std::filesystem;
     try {
-        const fs::path path(get_resource_path(SAVED_USERNAME_FILE));
+        const fs::path path(user_file_path(SAVED_USERNAME_FILE));
         fs::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("cannot open " + path.string() + " for writing");
@@ -155,6 +160,9 @@ SDL_Rect Login::message_area() const {
 std::string Login::connection_line() const { return ConnectionLine::text(client_); }
 
 ScreenResult Login::run() {
+    // Whatever ran since (play, other screens) has put its own handler in; the replies of this
+    // screen must reach it again, or a player with no characters left could never log in.
+    _install_handler();
     FrameClock clock;
     for (;;) {
         draw();
@@ -175,7 +183,7 @@ std::optional<ScreenResult> Login::_handle_reply(const Json& message) {
     const std::string action = string_or(message, "action", "");
     if (action == "login_failed") {
         const std::string reason = string_or(message, "reason", "Unknown");
-        print_line("Login failed: " + reason);
+        print_line("Login failed: " + printable(reason));
         wait_.cancel();  // the refusal is the answer: the connection's own wait runs on unseen
         message_.show("Login failed: " + ScreenText::from_server(reason));
         return std::nullopt;

@@ -33,7 +33,7 @@ public:
     static constexpr std::size_t USERNAME_LIMIT = 10;
     static constexpr std::size_t PASSWORD_LIMIT = 22;
     static constexpr std::size_t MIN_LENGTH = 6;
-    static const char* const SAVED_USERNAME_FILE;  // "client/data/saved_username.txt"
+    static const char* const SAVED_USERNAME_FILE;  // "saved_username.txt" in the user's files folder
 
     Login(Window& window, GameClient& client);
     ~Login();
@@ -81,6 +81,8 @@ public:
 private:
     struct Shared;  // what the message handler may touch, kept alive by the handler itself
     void _load_layout(double k, int font_px);
+    // Puts this screen's message handler on the connection.
+    void _install_handler();
     // Returns a result when an event ends the screen.
     std::optional<ScreenResult> _handle_event(const SDL_Event& e);
     std::optional<ScreenResult> _handle_reply(const Json& message);

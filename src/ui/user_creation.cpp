@@ -1,5 +1,6 @@
 #include "ui/user_creation.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/clock.h"
 #include "core/config.h"
@@ -182,7 +183,7 @@ bool UserCreation::_handle_reply(const Json& reply) {
         return true;
     }
     const std::string reason = string_or(reply, "reason", "");
-    print_line("[!] Signup failed: " + reason);
+    print_line("[!] Signup failed: " + printable(reason));
     message_.show("Sign-up failed: " + (reason.empty() ? std::string("no reason given") : ScreenText::from_server(reason)));
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include "common/attack_geometry.h"
 #include "common/print_line.h"
+#include "common/whole_number.h"
 #include "gfx/font.h"
 #include "gfx/raster.h"
 #include "player/player.h"
@@ -58,8 +59,8 @@ std::string json_rect_text(const Json& r) {
 }  // namespace
 
 void DebugOverlay::build_lines(const Player& player, long long now_ms, std::vector<Line>& out) {
-    out.push_back({"Player Pos: (" + std::to_string(static_cast<long long>(player.x)) + ", " +
-                       std::to_string(static_cast<long long>(player.y)) + ")",
+    out.push_back({"Player Pos: (" + std::to_string(whole(player.x)) + ", " +
+                       std::to_string(whole(player.y)) + ")",
                    WHITE, 25});
     out.push_back({"Direction: " + player.direction, WHITE, 25});
     const AttackRect visual = player.get_attack_hitbox(DEFAULT_ATTACK_RANGE);

@@ -6,7 +6,10 @@
 #include <exception>
 
 #include "audio/audio_manager.h"
+#include "common/peer_text.h"
+#include "chat/chat.h"
 #include "common/print_line.h"
+#include "common/whole_number.h"
 #include "common/tmx_error.h"
 #include "core/clock.h"
 #include "core/config.h"
@@ -85,7 +88,7 @@ MapCollision collision_of(const TmxMap& map) {
     collision.width = map.width;
     collision.height = map.height;
     for (const TmxLayer* layer : map.visible_tile_layers()) {
-        if (!layer->properties.bool_or("collision", false)) continue;
+        if (!layer->properties.flag("collision").value_or(false)) continue;
         MapCollision::Layer solid;
         solid.width = layer->width;
         solid.height = layer->height;
@@ -128,6 +131,10 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     current_map_id = get_map_id_from_filename(map_filename);
     char_id = player->id;
     networked_players = std::make_unique<NetworkedPlayers>(char_id);
+    chat = std::make_unique<Chat>([connection = client](const Json& line) { connection->send_json(line); }, char_id,
+                                  FallbackFont(Font::system(config().FONT_NAME, ChatView::FONT_SIZE), ChatView::FONT_SIZE));
+    chat->set_enabled(client->server_features().has("chat"));
+    chat->set_open_key([this](const SDL_Event& event) { return controls->press_action(event) == InputAction::chat; });
 
     background_image = load_background_image(map_filename);
 
@@ -178,7 +185,7 @@ std::vector<PortalEntry> GameLoop::load_portals() const {
     for (const TmxObject* object : current_map.all_objects()) {
         if (object->name.empty() || !equals_ignoring_case(object->name, "portal")) continue;
         PortalEntry entry;
-        entry.radius = object->properties.number_or("radius", 0.2);
+        entry.radius = object->properties.amount("radius").value_or(0.2);
         entry.x = object->x + object->width / 2.0;
         entry.y = object->y + object->height / 2.0;
         portals.push_back(entry);
@@ -327,6 +334,9 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             return FrameOutcome::quit;  // the rest of this frame's events are dropped
         }
+        // While the chat line is open it takes every key, held ones too.
+        if (chat->handle_event(event, !inventory_window->is_open && !show_menu && !exiting_to_menu && !play_hud->blocks_play()))
+            continue;
         if (event.type == SDL_KEYDOWN && event.key.repeat != 0) continue;  // a held key is one press
         if (!_take_pad_event(event, window)) continue;
         const std::optional<InputAction> press = controls->press_action(event);
@@ -376,7 +386,7 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
         }
     }
     if (!show_menu && !exiting_to_menu && !play_hud->blocks_play())
-        player->handle_input(controls->held(SDL_GetKeyboardState(nullptr)));
+        player->handle_input(chat->typing() ? PlayerKeys{} : controls->held(SDL_GetKeyboardState(nullptr)));
     return FrameOutcome::keep_going;
 }
 
@@ -387,6 +397,13 @@ void GameLoop::_start_leaving(SDL_Surface* screen) {
         countdown_popup->start();
     }
     show_menu = false;
+}
+
+std::optional<SDL_Point> GameLoop::_head_of(const Json& id) const {
+    // Other players are drawn whatever their record says; the player only once spawned.
+    const Player* figure = id == char_id ? (player->spawned ? player.get() : nullptr) : networked_players->find(id);
+    if (!figure) return std::nullopt;
+    return SDL_Point{static_cast<int>(figure->x) + figure->collision_width / 2, static_cast<int>(figure->y) - 8};
 }
 
 void GameLoop::_handle_click(Window& window, int x, int y) {
@@ -426,7 +443,7 @@ void GameLoop::_do_action(InputAction action, Window& window) {
             const std::optional<Json> target = player->get_nearest_enemy_in_range(enemy_boxes(), X_KEY_ATTACK_RANGE);
             if (target) {
                 send_attack(*client, *target,
-                            std::make_pair(static_cast<long long>(player->x), static_cast<long long>(player->y)),
+                            std::make_pair(whole(player->x), whole(player->y)),
                             player->direction);
             } else {
                 print_line("[Player] No enemy in range");
@@ -476,6 +493,7 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
     std::erase_if(damage_numbers, [dt](DamageNumber& number) { return !number.update(dt); });
     notice.update(dt);
     play_hud->update(dt);
+    chat->update(dt);
     return FrameOutcome::keep_going;
 }
 
@@ -507,8 +525,10 @@ void GameLoop::_draw_all(Window& window) {
     for (auto& number : damage_numbers) number.draw(world, cam_x, cam_y);
     portal_manager->draw(world, cam_x, cam_y);
     play_hud->draw(world, cam_x, cam_y);
+    chat->draw_bubbles(world, cam_x, cam_y, [this](const Json& id) { return _head_of(id); });
     notice.draw(world);
     if (status_window_open && status_window) status_window->draw(world);
+    chat->draw_panel(world);
 
     if (!screen) return;
     if (!direct) scaler_.present(world, screen);
@@ -561,7 +581,7 @@ void GameLoop::handle_server_message(const Json& message) {
 
     // 1. Failure reports, whatever the action.
     if (string_or(message, "status", "") == "error") {
-        print_line("[Server Error] " + string_or(message, "message", "Unknown error"));
+        print_line("[Server Error] " + printable(string_or(message, "message", "Unknown error")));
         play_hud->handle_failure(action, message);
         return;
     }
@@ -663,14 +683,18 @@ void GameLoop::handle_server_message(const Json& message) {
         const std::string item_name = string_or(object_or_empty(item, "seed_data"), "name", "Item");
         const Json* enemy_name = find_field(data, "enemy_name");
         const std::string from = (enemy_name && !enemy_name->is_null()) ? to_display(*enemy_name) : "Enemy";
-        print_line("[Loot] You received " + item_name + " from " + from + "!");
+        print_line("[Loot] You received " + printable(item_name) + " from " + from + "!");
         if (inventory_window->is_open) inventory_window->request_inventory();
         return;
     }
     if (action == "inventory_full") {
         const std::string text = string_or(object_or_empty(message, "data"), "message", "Inventory is full!");
-        print_line("[!] " + text);
+        print_line("[!] " + printable(text));
         notice.show(text);
+        return;
+    }
+    if (action == "chat_message" && chat->enabled()) {
+        chat->handle_message(message);
         return;
     }
     if (action == "server_debug_hitbox") {

@@ -33,6 +33,7 @@
 namespace vd {
 
 class AudioManager;
+class Chat;
 class CharacterStatusWindow;
 class ControlsOverlay;
 class ClientEnemyManager;
@@ -133,6 +134,8 @@ public:
     Notice notice;
     // The health display, the fall and return, rewards and potions.
     std::unique_ptr<PlayLoopHud> play_hud;
+    // The chat line, its log and the speech bubbles; they take the keyboard while the line is open.
+    std::unique_ptr<Chat> chat;
     int frame_count = 0;
     // The player's key bindings and the pads; the controls shown over the world.
     std::unique_ptr<PlayControls> controls;
@@ -152,6 +155,8 @@ private:
     void _take_screenshot(Window& window);
     void _handle_click(Window& window, int x, int y);
     void _start_leaving(SDL_Surface* screen);
+    // Where a figure's speech bubble points: above the head of the player or another player.
+    std::optional<SDL_Point> _head_of(const Json& char_id) const;
     std::pair<double, double> _camera_offset() const;
 
     std::unique_ptr<AudioManager> audio_;

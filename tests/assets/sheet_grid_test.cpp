@@ -188,6 +188,24 @@ TEST(SheetGrids, LayersLineUpInEveryFrame) {
     }
 }
 
+// Standing, the shoes end on row 61 of the 64-row frame: the player's drawing counts on the empty
+// rows under them to put the drawn feet on the ground.
+TEST(SheetGrids, StandingShoesEndOnRow61) {
+    for (const std::string g : {"Male", "Female"}) {
+        for (const std::string shoes : {"Shoes 01 - Shoes", "Boots 01 - Boots"}) {
+            const auto feet = load_asset(ROOT + "Clothing/" + g + "/Feet/" + shoes + "/Idle.png");
+            ASSERT_TRUE(feet) << g << " " << shoes;
+            for (int row = 0; row < 4; ++row) {
+                for (int c = 0; c < feet->w / 64; ++c) {
+                    const auto f = opaque_bounds(feet.get(), SDL_Rect{c * 64, row * 64, 64, 64});
+                    ASSERT_TRUE(f) << g << " " << shoes << " " << row << "/" << c;
+                    EXPECT_EQ(f->y + f->h - row * 64, 62) << g << " " << shoes << " " << row << "/" << c;
+                }
+            }
+        }
+    }
+}
+
 // A half-slash swings: the blade starts behind the character and ends in front of it.
 TEST(SheetGrids, TheSlashSwingsFromBehindToTheFront) {
     const auto slash = load_asset(ROOT + "Props/Sword 01/Combat 1h - Halfslash.png");

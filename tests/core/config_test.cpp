@@ -3,6 +3,7 @@
 #include "core/resource_path.h"
 
 #include "support/loopback_server.h"
+#include "support/text_files.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,8 @@ namespace vd {
 namespace {
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using test::read_text;
+using test::write_text;
 
 // A scratch resource base for one test; the real one comes back afterwards.
 class ConfigFiles : public ::testing::Test {
@@ -52,17 +44,17 @@ protected:
 };
 
 TEST_F(ConfigFiles, FirstStartCopiesTheDefaultAndLaterStartsLeaveTheFileAlone) {
-    write_file(default_file(), "SCREEN_WIDTH = 1280\nSCREEN_HEIGHT = 720\n# remark\n");
+    write_text(default_file(), "SCREEN_WIDTH = 1280\nSCREEN_HEIGHT = 720\n# remark\n");
     bootstrap_config();
     ASSERT_TRUE(fs::exists(config_file()));
-    EXPECT_EQ(read_file(config_file()), read_file(default_file()));
+    EXPECT_EQ(read_text(config_file()), read_text(default_file()));
     load_config();
     EXPECT_EQ(config().SCREEN_WIDTH, 1280);
     EXPECT_EQ(config().FPS, 60) << "keys the file lacks keep their defaults";
 
-    write_file(config_file(), "SCREEN_WIDTH = 800\n");
+    write_text(config_file(), "SCREEN_WIDTH = 800\n");
     bootstrap_config();
-    EXPECT_EQ(read_file(config_file()), "SCREEN_WIDTH = 800\n");
+    EXPECT_EQ(read_text(config_file()), "SCREEN_WIDTH = 800\n");
 }
 
 TEST_F(ConfigFiles, NoFilesMeansDefaultsAndAFailedSave) {
@@ -79,7 +71,7 @@ TEST_F(ConfigFiles, NoFilesMeansDefaultsAndAFailedSave) {
 
 TEST_F(ConfigFiles, ReaderTakesBothQuotesAndKeepsDefaultsForBadValues) {
     test::LineCapture capture;
-    write_file(config_file(),
+    write_text(config_file(),
                "SCREEN_MODE = 'Full Screen'\nFONT_NAME = \"DejaVu Sans\"\nFPS = fast\nSERVER_PORT = 6000\n"
                "Music_Volume = 0.5\nSound_Volume = loud\nnot a setting\nUNKNOWN = 3\n");
     load_config();
@@ -95,7 +87,7 @@ TEST_F(ConfigFiles, ReaderTakesBothQuotesAndKeepsDefaultsForBadValues) {
 
 TEST_F(ConfigFiles, SaveRewritesKnownLinesInPlaceAndKeepsEverythingElse) {
     test::LineCapture capture;
-    write_file(config_file(),
+    write_text(config_file(),
                "# my settings\nSCREEN_WIDTH = 1920\nSCREEN_WIDTHX = 5\n  SCREEN_HEIGHT = 1080\nSCREEN_HEIGHT=1080\n"
                "FPS = 30\nSCREEN_MODE = \"Window\"\nMusic_Volume = 0.67\n");
     config().SCREEN_WIDTH = 1280;
@@ -104,7 +96,7 @@ TEST_F(ConfigFiles, SaveRewritesKnownLinesInPlaceAndKeepsEverythingElse) {
     config().Music_Volume = 57 / 100.0;
     config().Sound_Volume = 0.1;
     ASSERT_TRUE(save_config_file());
-    EXPECT_EQ(read_file(config_file()),
+    EXPECT_EQ(read_text(config_file()),
               "# my settings\nSCREEN_WIDTH = 1280\nSCREEN_WIDTH = 1280\n  SCREEN_HEIGHT = 1080\nSCREEN_HEIGHT = 720\n"
               "FPS = 30\nSCREEN_MODE = \"Full Screen\"\nMusic_Volume = 0.57\n");
     EXPECT_EQ(capture.count("Configuration saved: 1280x720"), 1u);

@@ -88,12 +88,33 @@ TEST_F(NetworkedPlayersTest, RecordsWithoutPositionOrUsableId) {
     EXPECT_EQ(players.find(Json(8))->target_x, 70);
     EXPECT_EQ(players.find(Json(8))->target_y, 50) << "a missing coordinate keeps its target";
     for (const Json& bad : {Json(nullptr), Json::object(), Json::array(), Json(3), Json{{"x", 1}, {"y", 2}},
-                            Json{{"id", 0}, {"x", 1}, {"y", 2}}, Json{{"id", true}, {"x", 1}, {"y", 2}}})
+                            Json{{"id", true}, {"x", 1}, {"y", 2}}, Json{{"id", nullptr}, {"x", 1}, {"y", 2}}})
         players.handle_update(bad);
     EXPECT_EQ(players.ids(), (Json{8}));
     players.handle_snapshot(Json("not a list"));
     EXPECT_TRUE(players.other_players.empty());
     EXPECT_EQ(lines.count("[Network] Handling player snapshot with 0 players."), 1u);
+}
+
+// Only the local character's own record is left out: any other number or text is a player, 0 and ""
+// included.
+TEST_F(NetworkedPlayersTest, EveryIdButTheLocalCharactersIsShown) {
+    struct Case {
+        Json id;
+        bool shown;
+    };
+    const Case cases[] = {{Json(0), true}, {Json(""), true}, {Json("0"), true}, {Json(-1), true},
+                          {Json(0.0), true}, {Json(7), false}};
+    for (const Case& c : cases) {
+        NetworkedPlayers fresh{Json(7)};
+        fresh.handle_spawn(record(c.id, 10, 20));
+        EXPECT_EQ(fresh.find(c.id) != nullptr, c.shown) << c.id.dump();
+        if (!c.shown) continue;
+        fresh.handle_update(Json{{"id", c.id}, {"x", 30}, {"y", 40}});
+        EXPECT_EQ(fresh.find(c.id)->target_x, 30) << c.id.dump();
+        fresh.handle_despawn(c.id);
+        EXPECT_TRUE(fresh.other_players.empty()) << c.id.dump();
+    }
 }
 
 TEST_F(NetworkedPlayersTest, DespawnRemovesOnlyPresentIds) {

@@ -6,6 +6,7 @@
 // kind of reply, unsolicited otherwise. Then the server hangs up at seeded random points. The screen
 // never crashes or hangs (a watchdog ends the program when frames stop), prints its lines, shows
 // its refusal, and after a reconnect a correct reply lets it proceed.
+#include "common/peer_text.h"
 #include "hostile_screens/handler_tap.h"
 #include "hostile_screens/screen_driver.h"
 #include "reliability/hostile_catalogue.h"
@@ -46,6 +47,7 @@ using test::ScreenDriver;
 
 const std::string HANDLER_ERROR = "[!] Error in on_message handler";
 const std::string PARSE_ERROR = "[!] Failed to parse JSON: ";
+const std::string DECODE_ERROR = "[!] Failed to process server message: ";
 const std::string DROPPED_LINE = "[!] Dropped a line from the server longer than";
 const std::string USER = "hostile1";
 const std::string PASSWORD = "secret-pw";
@@ -78,8 +80,13 @@ Json good_reply(const std::string& action) {
 // Whether the client takes this line as a message of `action` (what it parses and keeps).
 bool parses_as(const HostileLine& line, const std::string& action) {
     if (line.bytes.size() > GameClient::MAX_LINE_BYTES) return false;
-    const Json m = Json::parse(line.bytes, nullptr, false);
-    return !m.is_discarded() && m.is_object() && string_or(m, "action", "") == action;
+    Json m;
+    try {
+        m = parse_nested_at_most(line.bytes, GameClient::MAX_NESTING);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return m.is_object() && string_or(m, "action", "") == action;
 }
 
 // Whether the screen can act on this line: a message of `action` as the client takes it; a
@@ -741,7 +748,8 @@ void HostileScreens::run_case() {
     size_t merged = 0;
 
     run_flow([&] {
-        ASSERT_TRUE(driver.wait_screen(sc.name)) << "the screen did not show";
+        // The first frame of a sanitizer build on a busy machine may take long: the start-up limit.
+        ASSERT_TRUE(driver.wait_screen(sc.name, ScreenDriver::STARTUP_SECONDS)) << "the screen did not show";
         if (sc.name == "Login") type_credentials();
         for (const Cell& cell : groups) {
             const std::string where = (cell.action.empty() ? "(other messages)" : cell.action) + " / " +
@@ -772,7 +780,7 @@ void HostileScreens::run_case() {
                 }
             }
             Outcome o;
-            const size_t handler0 = lines.count_prefix(HANDLER_ERROR), parse0 = lines.count_prefix(PARSE_ERROR),
+            const size_t handler0 = lines.count_prefix(HANDLER_ERROR), parse0 = lines.count_prefix(PARSE_ERROR) + lines.count_prefix(DECODE_ERROR),
                          dropped0 = lines.count_prefix(DROPPED_LINE);
             for (const auto& round : rounds) {
                 if (waited && sc.blocking) drain();
@@ -803,16 +811,17 @@ void HostileScreens::run_case() {
                 ++reactions[o.reaction];
             }
             o.handler_errors = lines.count_prefix(HANDLER_ERROR) - handler0;
-            o.parse_errors = lines.count_prefix(PARSE_ERROR) - parse0;
+            o.parse_errors = lines.count_prefix(PARSE_ERROR) + lines.count_prefix(DECODE_ERROR) - parse0;
             o.dropped = lines.count_prefix(DROPPED_LINE) - dropped0;
             EXPECT_EQ(o.handler_errors, 0u) << where;
-            if (cell.fault == Fault::invalid_utf8) {
+            if (cell.fault == Fault::invalid_utf8 || cell.fault == Fault::deep_nesting) {
                 EXPECT_EQ(o.parse_errors, o.sent) << where;
             }
             if (cell.fault == Fault::overlong_line) {
                 EXPECT_EQ(o.dropped, o.sent) << where;
             }
-            if (cell.fault == Fault::well_formed || cell.fault == Fault::missing_fields || cell.fault == Fault::huge_arrays) {
+            if (cell.fault == Fault::well_formed || cell.fault == Fault::missing_fields || cell.fault == Fault::huge_arrays ||
+                cell.fault == Fault::terminal_text || cell.fault == Fault::hostile_paths) {
                 EXPECT_EQ(o.parse_errors + o.dropped, 0u) << where;
             }
             matrix.emplace_back(&cell, o);

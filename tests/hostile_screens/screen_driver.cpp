@@ -8,7 +8,7 @@ namespace vd::test {
 
 using Clock = std::chrono::steady_clock;
 
-ScreenDriver::ScreenDriver() : last_frame_(Clock::now()) {
+ScreenDriver::ScreenDriver() : started_(Clock::now()) {
     watchdog_ = std::thread([this] { _watch(); });
 }
 
@@ -23,10 +23,11 @@ void ScreenDriver::_watch() {
     while (!stopping_) {
         cv_.wait_for(lock, std::chrono::milliseconds(200));
         if (stopping_) return;
-        const double idle = std::chrono::duration<double>(Clock::now() - last_frame_).count();
-        if (idle > WATCHDOG_SECONDS) {
-            std::fprintf(stderr, "[watchdog] no frame for %.0f s on screen \"%s\" while %s: the screen hangs\n", idle,
-                         screen_.c_str(), doing_.c_str());
+        const bool drawn = frames_ > 0;
+        const double idle = std::chrono::duration<double>(Clock::now() - (drawn ? last_frame_ : started_)).count();
+        if (idle > (drawn ? WATCHDOG_SECONDS : STARTUP_SECONDS)) {
+            std::fprintf(stderr, "[watchdog] no %s for %.0f s on screen \"%s\" while %s: the screen hangs\n",
+                         drawn ? "frame" : "first frame", idle, screen_.c_str(), doing_.c_str());
             std::fflush(stderr);
             std::abort();
         }

@@ -2,7 +2,9 @@
 // Drives the front-end screens from a second thread while their blocking loops run on the main
 // thread, as in the client: the screens' frame hook counts frames, names the screen on show and
 // runs closures on the main thread between frames; input goes in as SDL events (safe to push from
-// any thread). A watchdog ends the program when the main thread stops drawing frames.
+// any thread). A watchdog ends the program when the main thread stops drawing frames; it counts from
+// the first frame, since building the window, fonts and first screen of a sanitizer build on a busy
+// machine takes an unknown while that says nothing about a hang.
 #include "ui/frame_hook.h"
 
 #include <SDL.h>
@@ -20,6 +22,8 @@ class ScreenDriver {
 public:
     // The longest a screen may block its frames: the wait for "enter_game_ok" is 10 s.
     static constexpr double WATCHDOG_SECONDS = 30;
+    // The longest wait for the first frame of all.
+    static constexpr double STARTUP_SECONDS = 600;
 
     ScreenDriver();
     ~ScreenDriver();
@@ -58,6 +62,7 @@ private:
     std::string doing_;
     long frames_ = 0;
     std::function<void()> pending_;
+    std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point last_frame_;
     std::atomic<bool> stopping_{false};
     std::thread watchdog_;

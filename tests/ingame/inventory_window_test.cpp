@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vd {
 namespace {
 
@@ -463,6 +465,63 @@ TEST(InventoryWindow, DetailsBoxPlacementAndColours) {
     h.load(Json::array({item(1, 0, "weapon", "Sword", true)}));
     box = InventoryWindow::layout_details(h.window->items.at(0), SDL_Point{400, 300}, 1920, 1080, font22);
     EXPECT_EQ(box.rect.w, widest + 40 + 29);
+}
+
+TEST(InventoryWindow, CentringTakesTheFloorOfEachHalf) {
+    struct Case {
+        SDL_Rect area;
+        int w, h;
+        SDL_Point at;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10}, 5, 5, {3, 3}},        // 5 - 2, where (10 - 5) / 2 would give 2
+        {{100, 50, 11, 10}, 4, 3, {103, 54}},  // 5 - 2, 5 - 1
+        {{0, 0, 109, 107}, 87, 85, {11, 11}},
+        {{20, 20, 8, 8}, 12, 13, {18, 18}},    // larger than the area: 4 - 6, 4 - 6
+    };
+    for (const Case& c : cases) {
+        const SDL_Point at = InventoryWindow::centred_in(c.area, c.w, c.h);
+        EXPECT_EQ(at.x, c.at.x) << c.area.w << " " << c.w;
+        EXPECT_EQ(at.y, c.at.y) << c.area.h << " " << c.h;
+    }
+}
+
+// An item from the server may carry any number of stats and any length of text: the box shows a
+// bounded number of bounded lines, and says how many more there are.
+TEST(InventoryWindow, DetailsBoxIsBoundedWhateverTheItemCarries) {
+    testing::media_up();
+    const Font font22 = Font::default_font(22);
+    struct Case {
+        const char* what;
+        int stats;
+        std::size_t name_length;
+        std::size_t lines;                 // shown
+        std::optional<std::string> last;  // the last line shown, when it says what is left out
+    };
+    // An item with n stats has n + 2 lines: its name, its grade and one per stat.
+    const int most = int(InventoryWindow::MAX_DETAIL_LINES);
+    const Case cases[] = {
+        {"a few stats", 3, 10, 5, std::nullopt},
+        {"exactly as many lines as shown", most - 2, 10, std::size_t(most), std::nullopt},
+        {"one line more", most - 1, 10, std::size_t(most), "\u2026and 2 more"},
+        {"thousands of stats", 5000, 10, std::size_t(most), "\u2026and " + std::to_string(5002 - (most - 1)) + " more"},
+        {"a name of a million characters", 1, 1000000, 3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Json stats = Json::object();
+        for (int i = 0; i < c.stats; ++i) stats["S" + std::to_string(i)] = i + 1;
+        const InventoryItem it(Json{{"seed_data", {{"name", std::string(c.name_length, 'N')}, {"stats", stats}}}});
+        const auto box = InventoryWindow::layout_details(it, SDL_Point{0, 0}, 1920, 1080, font22);
+        EXPECT_EQ(box.lines.size(), c.lines) << c.what;
+        EXPECT_EQ(box.colors.size(), box.lines.size()) << c.what;
+        if (c.last) {
+            EXPECT_EQ(box.lines.back(), *c.last) << c.what;
+        }
+        for (const std::string& line : box.lines)
+            EXPECT_LE(line.size(), InventoryWindow::MAX_DETAIL_CHARS + 3) << c.what;  // "…" is 3 bytes
+        EXPECT_LE(box.rect.w, InventoryWindow::MAX_DETAILS_WIDTH + 29) << c.what;
+        EXPECT_LE(box.rect.h, (box.line_height + 2) * int(InventoryWindow::MAX_DETAIL_LINES) + 16) << c.what;
+    }
 }
 
 TEST(InventoryWindow, DetailsBoxIsDrawnForTheItemUnderThePointer) {

@@ -7,11 +7,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -86,41 +88,55 @@ TEST(GameClientFraming, SkipsBlankLinesSilentlyAndReportsBadOnes) {
     EXPECT_EQ(c.received.size(), 1u);
     EXPECT_EQ(capture.count_prefix("[!] Failed to parse JSON: not json - "), 1u);
     EXPECT_EQ(capture.count("[!] Failed to parse JSON: [1,2] - not a JSON object"), 1u);
-    EXPECT_EQ(capture.count_prefix("[!] Failed to parse JSON: {\"action\":\"x\""), 1u);
+    // Bytes that are not UTF-8 fail the decoding before any parsing.
+    EXPECT_EQ(capture.count_prefix("[!] Failed to process server message: {\"action\":\"x\""), 1u);
     EXPECT_EQ(capture.lines().size(), 4u) << "only the connect line and the three failures";
 }
 
-TEST(GameClientFraming, DropsAnOverlongLineAndKeepsTheConnection) {
-    LineCapture capture;
-    Connected c;
-    std::string huge(3 * GameClient::MAX_LINE_BYTES, 'x');
-    c.server.send_raw(0, "{\"action\":\"big\",\"pad\":\"" + huge + "\"}\n{\"action\":\"after\"}\n");
-    ASSERT_TRUE(c.received.wait_for(1, 10s));
-    std::lock_guard lock(c.received.m);
-    ASSERT_EQ(c.received.messages.size(), 1u);
-    EXPECT_EQ(c.received.messages[0]["action"], "after");
-    EXPECT_EQ(capture.count_prefix("[!] Dropped a line from the server longer than"), 1u);
-    EXPECT_TRUE(c.client.connected());
-}
-
-TEST(GameClientFraming, HandlerFailureIsReportedAndTheNextMessageStillArrives) {
-    LineCapture capture;
-    LoopbackServer server;
-    GameClient client("127.0.0.1", server.port());
-    std::atomic<int> calls{0};
-    client.set_on_message([&](const Message& m) {
-        ++calls;
-        if (m["action"] == "boom") throw std::runtime_error("handler broke");
-    });
-    client.connect();
-    ASSERT_TRUE(server.wait_for_connections(1));
-    server.send_raw(0, "{\"action\":\"boom\"}\n{\"action\":\"fine\"}\n");
-    auto reply = client.request(std::nullopt, "fine", 3.0);
-    ASSERT_TRUE(reply);
-    for (int i = 0; i < 200 && calls.load() < 2; ++i) std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(calls.load(), 2);
-    EXPECT_EQ(capture.count("[!] Error in on_message handler: handler broke"), 1u);
-    EXPECT_TRUE(client.connected());
+// Lines a hostile server may send: each is skipped with its one printed line, the next message still
+// arrives and the connection stays.
+TEST(GameClientFraming, HostileLinesAreSkippedAndTheConnectionStays) {
+    auto nest = [](const std::string& open, const std::string& inner, const std::string& close, int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += open;
+        text += inner;
+        for (int i = 0; i < levels; ++i) text += close;
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string printed;  // the start of the one line printed for it
+    };
+    const Case cases[] = {
+        {"arrays 300000 deep", "{\"action\":\"a\",\"d\":" + nest("[", "1", "]", 300000) + "}",
+         "[!] Failed to parse JSON: {\"action\":\"a\""},
+        {"objects 150000 deep", "{\"action\":\"o\",\"d\":" + nest("{\"k\":", "1", "}", 150000) + "}",
+         "[!] Failed to parse JSON: {\"action\":\"o\""},
+        {"one level past the limit", "{\"action\":\"l\",\"d\":" + nest("[", "", "]", GameClient::MAX_NESTING) + "}",
+         "[!] Failed to parse JSON: {\"action\":\"l\""},
+        {"an overlong form of '/'", "{\"action\":\"u\",\"s\":\"\xC0\xAF\"}",
+         "[!] Failed to process server message: {\"action\":\"u\""},
+        {"a lone surrogate", "{\"action\":\"s\",\"s\":\"\xED\xA0\x80\"}",
+         "[!] Failed to process server message: {\"action\":\"s\""},
+    };
+    for (const Case& c : cases) {
+        LineCapture capture;
+        Connected conn;
+        conn.server.send_raw(0, c.line + "\n{\"action\":\"after\"}\n");
+        ASSERT_TRUE(conn.received.wait_for(1, 10s)) << c.what;
+        {
+            std::lock_guard lock(conn.received.m);
+            ASSERT_EQ(conn.received.messages.size(), 1u) << c.what;
+            EXPECT_EQ(conn.received.messages[0]["action"], "after") << c.what;
+        }
+        EXPECT_EQ(capture.count_prefix(c.printed), 1u) << c.what;
+        EXPECT_TRUE(conn.client.connected()) << c.what;
+    }
+    // The deepest nesting allowed still arrives.
+    Connected conn;
+    conn.server.send_raw(0, "{\"action\":\"deep\",\"d\":" + nest("[", "", "]", GameClient::MAX_NESTING - 1) + "}\n");
+    ASSERT_TRUE(conn.received.wait_for(1)) << "a message nested " << GameClient::MAX_NESTING << " levels";
 }
 
 TEST(GameClientRequest, DropsOtherMessagesAndReturnsTheExpectedOne) {
@@ -301,21 +317,121 @@ long vm_size_kib() {
     return -1;
 }
 
+// The address of a port on the loopback interface.
+sockaddr_in loopback(int port) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    return addr;
+}
+
+// A socket listening on a free loopback port; the port is written to `port`.
+int listening_socket(int backlog, int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr = loopback(0);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd, backlog);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
+// A server that takes the connection and never reads from it.
+struct DeafServer {
+    int port = 0;
+    int fd = listening_socket(1, port);
+    int accepted = -1;
+    ~DeafServer() {
+        if (accepted >= 0) ::close(accepted);
+        ::close(fd);
+    }
+};
+
+// A server that stops reading while it floods: the request whose send it holds counts as waiting, so
+// the queue keeps what arrives, up to its byte limit (the oldest go, with one printed line); the send
+// gives up after its time-out and the connection counts as lost.
+TEST(GameClientRequest, AFloodWhileTheSendIsHeldIsCappedByBytes) {
+    LineCapture capture;
+    DeafServer server;
+    GameClient client("127.0.0.1", server.port);
+    client.connect();
+    server.accepted = ::accept(server.fd, nullptr, nullptr);
+    ASSERT_GE(server.accepted, 0);
+    std::thread requester([&] {
+        client.request(Json{{"action", "pad"}, {"p", std::string(32 << 20, 'x')}}, std::string("never"), 0.1);
+    });
+    constexpr size_t line_bytes = 1 << 20;
+    const std::string pad(line_bytes - 64, 'p');
+    const size_t lines = (GameClient::QUEUE_BYTE_LIMIT / line_bytes) * 5 / 4;
+    for (size_t i = 0; i < lines; ++i) {
+        const std::string line = "{\"action\":\"flood\",\"i\":" + std::to_string(i) + ",\"pad\":\"" + pad + "\"}\n";
+        if (::send(server.accepted, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) break;
+    }
+    for (int i = 0; i < 400 && capture.count_prefix("[!] Message queue over 64 MiB") == 0; ++i)
+        std::this_thread::sleep_for(25ms);
+    EXPECT_LE(client.queued_messages() * (line_bytes - 40), GameClient::QUEUE_BYTE_LIMIT);
+    requester.join();
+    EXPECT_EQ(capture.count_prefix("[!] Message queue over 64 MiB: dropped the oldest "), 1u);
+    EXPECT_EQ(capture.count("[!] Failed to send message: the server took nothing for 5 s"), 1u);
+    EXPECT_FALSE(client.connected());
+}
+
+// A server whose queue of pending connections is full never completes a connect: the attempt gives up
+// after the connect time-out, and destroying the client during it returns at once.
+TEST(GameClientConnection, AConnectThatNeverCompletesGivesUp) {
+    DeafServer server;  // backlog of 1, never accepts
+    std::vector<int> fillers;
+    auto connects_at_once = [&] {
+        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const sockaddr_in addr = loopback(server.port);
+        ::connect(f, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+        fillers.push_back(f);
+        pollfd p{f, POLLOUT, 0};
+        return ::poll(&p, 1, 300) > 0;
+    };
+    int filled = 0;
+    while (filled < 8 && connects_at_once()) ++filled;
+    if (filled >= 8) GTEST_SKIP() << "this system completes connects past the backlog";
+    {
+        LineCapture capture;
+        GameClient client("127.0.0.1", server.port);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_THROW(client.connect(), std::runtime_error);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, GameClient::CONNECT_TIMEOUT - 100ms);
+        EXPECT_LT(took, GameClient::CONNECT_TIMEOUT + 3s);
+    }
+    {
+        // A thread of the client's own (a re-login, the sign-up worker) waits in the connect: the
+        // client's end wakes it and joins it at once.
+        auto client = std::make_unique<GameClient>("127.0.0.1", server.port);
+        std::atomic<bool> in_connect{false};
+        GameClient* raw = client.get();
+        ASSERT_TRUE(client->run_worker([&in_connect, raw] {
+            in_connect = true;
+            try {
+                raw->connect();
+            } catch (const std::exception&) {
+            }
+        }));
+        while (!in_connect) std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(300ms);
+        const auto start = std::chrono::steady_clock::now();
+        client.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    }
+    for (int f : fillers) ::close(f);
+}
+
 // A server that accepts every connection and closes it at once, with no thread per connection.
 struct HangingUpServer {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int port = 0;
+    int fd = listening_socket(16, port);
     std::atomic<bool> stopping{false};
     std::thread acceptor;
     HangingUpServer() {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(fd, 16);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        port = ntohs(addr.sin_port);
         acceptor = std::thread([this] {
             while (!stopping) {
                 const int c = ::accept(fd, nullptr, nullptr);

@@ -35,8 +35,8 @@ TEST(ServerFeatures, KeepsTheSupportedNamesInTheServersOrder) {
     for (int i = 0; i < 40; ++i) too_many.push_back("chat_" + std::to_string(i));
     too_many.push_back("vitals");  // past the 32 entries that are read
     const Case cases[] = {
-        {"all", reply_with({"potions", "vitals", "death", "rewards"}), {"potions", "vitals", "death", "rewards"}, false},
-        {"unknown names ignored", reply_with({"chat", "vitals", "teleport"}), {"vitals"}, false},
+        {"all", reply_with({"potions", "chat", "vitals", "death", "rewards"}), {"potions", "chat", "vitals", "death", "rewards"}, false},
+        {"unknown names ignored", reply_with({"trading", "vitals", "teleport"}), {"vitals"}, false},
         {"duplicates once", reply_with({"death", "death"}), {"death"}, false},
         {"no key", Json{{"action", "enter_game_ok"}}, {}, false},
         {"empty array", reply_with(Json::array()), {}, false},
@@ -58,10 +58,10 @@ TEST(ServerFeatures, KeepsTheSupportedNamesInTheServersOrder) {
 }
 
 TEST(ServerFeatures, ClientMessageListsTheSharedNames) {
-    const ServerFeatures features = ServerFeatures::from_enter_reply(reply_with({"rewards", "chat", "vitals"}));
+    const ServerFeatures features = ServerFeatures::from_enter_reply(reply_with({"rewards", "trading", "vitals"}));
     ASSERT_TRUE(features.client_message());
     EXPECT_EQ(features.client_message()->dump(), R"({"action":"client_features","features":["rewards","vitals"]})");
-    EXPECT_FALSE(features.has("chat"));
+    EXPECT_FALSE(features.has("trading"));
     EXPECT_FALSE(features.has("potions"));
 }
 

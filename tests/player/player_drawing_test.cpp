@@ -51,8 +51,8 @@ protected:
         screen = create_surface(1920, 1080);
         fill_rect(screen.get(), SDL_Rect{0, 0, 1920, 1080}, BACKDROP);
     }
-    // The screen pixel at a point of the composite, drawn with a zero offset at (864, 727).
-    SDL_Color at(int cx, int cy) const { return get_pixel(screen.get(), 864 + cx, 727 + cy); }
+    // The screen pixel at a point of the composite, drawn with a zero offset at (864, 726).
+    SDL_Color at(int cx, int cy) const { return get_pixel(screen.get(), 864 + cx, 726 + cy); }
     void expect_at(int cx, int cy, SDL_Color expected, const std::string& what) const {
         EXPECT_TRUE(same_colour(at(cx, cy), expected)) << what << " at " << cx << "," << cy << ": "
                                                         << describe(at(cx, cy)) << " wanted " << describe(expected);
@@ -71,11 +71,11 @@ protected:
     SurfacePtr screen;
 };
 
-TEST_F(Drawing, CompositeSitsCentredWithItsBottom10PixelsBelowTheBox) {
+TEST_F(Drawing, CompositeSitsCentredWithItsBottom9PixelsBelowTheBox) {
     ASSERT_EQ(player->image->w, 401);
     ASSERT_EQ(player->image->h, 211);
     player->draw(screen.get());
-    // The character frame starts at (100, 32) inside the composite at (864, 727).
+    // The character frame starts at (100, 32) inside the composite at (864, 726).
     expect_at(100, 32 + 145, frame_colour(tag("idle", BODY), 3, 0), "first body column");
     expect_at(278, 32 + 145, frame_colour(tag("idle", BODY), 3, 0), "last body column");
     expect_at(99, 32 + 145, BACKDROP, "left padding");
@@ -86,7 +86,7 @@ TEST_F(Drawing, CompositeSitsCentredWithItsBottom10PixelsBelowTheBox) {
     // Camera offsets move everything.
     fill_rect(screen.get(), SDL_Rect{0, 0, 1920, 1080}, BACKDROP);
     player->draw(screen.get(), -500, -300);
-    EXPECT_TRUE(same_colour(get_pixel(screen.get(), 364 + 100, 427 + 32 + 145), frame_colour(tag("idle", BODY), 3, 0)));
+    EXPECT_TRUE(same_colour(get_pixel(screen.get(), 364 + 100, 426 + 32 + 145), frame_colour(tag("idle", BODY), 3, 0)));
 }
 
 TEST_F(Drawing, LayersInOrderFromTheFacingRow) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,10 +49,18 @@ TEST(PlayerKeysTest, ReadFromTheKeyboardState) {
     EXPECT_FALSE(none.left || none.right || none.jump || none.attack);
 }
 
+// The same map with solid ground from row 14 (y 448) down: a player at y 319 stands on it, and one
+// at y 320 stands with its feet a pixel into it.
+MapCollision ground_map(int width, int height, std::vector<std::pair<int, int>> solid = {}) {
+    for (int row = 14; row < height; ++row)
+        for (int col = 0; col < width; ++col) solid.push_back({col, row});
+    return open_map(width, height, solid);
+}
+
 class Movement : public ::testing::Test {
 protected:
     void SetUp() override {
-        game.map = open_map(60, 40);
+        game.map = ground_map(60, 40);
         player.set_game(&game);
         player.x = 320;
         player.y = 320;
@@ -109,34 +119,104 @@ TEST_F(Movement, FallingSpeedIsCappedAt12) {
     EXPECT_DOUBLE_EQ(player.y, 24);
 }
 
-TEST_F(Movement, WalkingOffAPlatformDoesNotFall) {
-    // A platform under x 0..159 only; the player walks right past its end.
+TEST_F(Movement, WalkingOffALedgeFallsFromTheNextFrame) {
+    // A platform under x 0..159 only (row 14, top 448); the player stands on it at y 319.
     game.map = open_map(60, 40, {{0, 14}, {1, 14}, {2, 14}, {3, 14}, {4, 14}});
-    place(100, 320, true);
-    for (int i = 0; i < 200; ++i) player.handle_input(RIGHT);
-    EXPECT_DOUBLE_EQ(player.x, 300);
-    EXPECT_DOUBLE_EQ(player.y, 320);
-    EXPECT_TRUE(player.on_ground);
-    EXPECT_EQ(player.current_state, "walk");
+    place(100, 319, true);
+    // Its columns reach 100 + 127; ground stays under them until the left column passes 159.
+    int frame = 0;
+    while (player.on_ground && frame < 200) {
+        player.handle_input(RIGHT);
+        ++frame;
+        EXPECT_DOUBLE_EQ(player.y, 319) << frame;
+    }
+    EXPECT_EQ(frame, 60);  // x 160: the frame its columns leave the platform
+    EXPECT_DOUBLE_EQ(player.x, 160);
+    EXPECT_EQ(player.current_state, "jump");
+    player.handle_input(RIGHT);
+    EXPECT_NEAR(player.dy, 0.6, 1e-9);
+    EXPECT_NEAR(player.y, 319.6, 1e-9);
 }
 
-TEST_F(Movement, LandingSnapsFeetToTheLastRowOfTheSampledTileRow) {
-    // Solid ground from row 10 down.
+TEST_F(Movement, StandingAtTheRestHeightStaysStill) {
+    // The start place: y 895 on ground that starts at 1024, as on the world's maps.
     std::vector<std::pair<int, int>> ground;
-    for (int r = 10; r < 40; ++r)
-        for (int c = 0; c < 60; ++c) ground.push_back({c, r});
+    for (int c = 0; c < 60; ++c) ground.push_back({c, 32});
     game.map = open_map(60, 40, ground);
-    // new y = 153.6: the upper sample row (281.6) is empty, the lower one (408.6) is ground.
-    place(320, 150, false, 3.0);
-    player.handle_input(NONE);
+    place(1200, 895, true);
+    for (int i = 0; i < 120; ++i) player.handle_input(NONE);
+    EXPECT_DOUBLE_EQ(player.y, 895);
     EXPECT_TRUE(player.on_ground);
-    EXPECT_DOUBLE_EQ(player.dy, 0);
-    EXPECT_DOUBLE_EQ(player.y, 256 - 128 + 31);  // the row of 281.6 is 256..287
     EXPECT_EQ(player.current_state, "idle");
+}
+
+// Falls of a player let go from a height; each lands with the point below its box on the last pixel row
+// above the top of the first solid tile row under its own columns.
+TEST_F(Movement, FallsLandOnTheFirstTileUnderTheBox) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> solid;
+        double dy;                   // speed when let go
+        std::optional<double> rest;  // where it comes to rest; nothing when it falls on past y 700
+    };
+    std::vector<std::pair<int, int>> flat;
+    for (int c = 0; c < 60; ++c) flat.push_back({c, 20});  // top 640
+    // The box spans x 320..447: columns 10..13.
+    const Case cases[] = {
+        {"flat ground", flat, 0, 640 - 1 - 128},
+        {"flat ground at the largest fall speed", flat, 12, 640 - 1 - 128},
+        {"one-tile pillar under the middle", {{11, 20}}, 0, 640 - 1 - 128},
+        {"platform edge under the left column only", {{10, 20}}, 0, 640 - 1 - 128},
+        {"platform edge under the right column only", {{13, 20}}, 0, 640 - 1 - 128},
+        {"one-tile floor at the largest fall speed", {{10, 15}, {11, 15}, {12, 15}, {13, 15}}, 12, 480 - 1 - 128},
+        // x 574, one body width right of the box's right column, lies in column 17.
+        {"tile a body width to the right", {{17, 20}}, 0, std::nullopt},
+        {"tile a body width to the right at the largest fall speed", {{17, 20}}, 12, std::nullopt},
+        {"tile right of the box", {{14, 20}}, 0, std::nullopt},
+        {"tile just left of the box", {{9, 20}}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        game.map = open_map(60, 40, c.solid);
+        place(320, 100, false, c.dy);
+        int frames = 0;
+        while (!player.on_ground && player.y < 700 && frames < 1000) {
+            player.handle_input(NONE);
+            ++frames;
+            EXPECT_LE(player.dy, 12) << c.what;
+        }
+        if (c.rest) {
+            EXPECT_TRUE(player.on_ground) << c.what;
+            EXPECT_DOUBLE_EQ(player.y, *c.rest) << c.what;
+            EXPECT_DOUBLE_EQ(player.dy, 0) << c.what;
+            // Standing there, it stays.
+            for (int i = 0; i < 5; ++i) player.handle_input(NONE);
+            EXPECT_TRUE(player.on_ground) << c.what;
+            EXPECT_DOUBLE_EQ(player.y, *c.rest) << c.what;
+        } else {
+            EXPECT_FALSE(player.on_ground) << c.what;
+            EXPECT_GE(player.y, 700) << c.what;
+        }
+    }
+}
+
+TEST_F(Movement, JumpLandsBackOnFlatGround) {
+    place(320, 319, true);  // standing on the ground of row 14
+    player.handle_input(JUMP);
+    EXPECT_FALSE(player.on_ground);
+    int frames = 1;
+    double top = player.y;
+    while (!player.on_ground && frames < 200) {
+        player.handle_input(NONE);
+        top = std::min(top, player.y);
+        ++frames;
+    }
+    EXPECT_TRUE(player.on_ground);
+    EXPECT_DOUBLE_EQ(player.y, 319);
+    EXPECT_LT(top, 319 - 40);
     // Space held: the next frame jumps again.
     player.handle_input(JUMP);
     EXPECT_FALSE(player.on_ground);
-    EXPECT_NEAR(player.y, 159 - 7.4, 1e-9);
+    EXPECT_NEAR(player.y, 319 - 7.4, 1e-9);
 }
 
 TEST_F(Movement, FallingWithoutGroundMovesOn) {
@@ -162,9 +242,32 @@ TEST_F(Movement, RiseStoppedByATileStillTakesTheStep) {
     EXPECT_NEAR(player.dy, 0.6, 1e-9);  // gravity takes over
 }
 
+TEST_F(Movement, OnlyTilesOverTheBoxStopARise) {
+    struct Case {
+        const char* what;
+        int column;  // of a tile on row 9 (288..319); the box spans x 320..447, columns 10..13
+        bool stops;
+    };
+    const Case cases[] = {
+        {"over the left column", 10, true},
+        {"over the middle", 12, true},
+        {"over the right column", 13, true},
+        {"right of the box", 14, false},
+        {"a body width to the right", 17, false},  // x 574 = 447 + 127
+        {"left of the box", 9, false},
+    };
+    for (const Case& c : cases) {
+        game.map = open_map(60, 40, {{c.column, 9}});
+        place(320, 321, false, -5.0);  // new y 316.6 reaches row 9
+        player.handle_input(NONE);
+        EXPECT_NEAR(player.y, 316.6, 1e-9) << c.what;
+        EXPECT_EQ(player.dy == 0, c.stops) << c.what;
+    }
+}
+
 TEST_F(Movement, WallStopsTheMoveButKeepsWalking) {
     // A tile at the box's top-right corner after one step right: column 14 (448..479), row 10.
-    game.map = open_map(60, 40, {{14, 10}});
+    game.map = ground_map(60, 40, {{14, 10}});
     place(320, 320, true);
     player.handle_input(RIGHT);
     EXPECT_DOUBLE_EQ(player.x, 320);
@@ -176,14 +279,14 @@ TEST_F(Movement, WallStopsTheMoveButKeepsWalking) {
 TEST_F(Movement, TileBetweenTheCornersDoesNotBlock) {
     // Column 11 (352..383) lies between the box's left (321) and right (448) columns, row 11 between
     // its top and bottom rows.
-    game.map = open_map(60, 40, {{11, 11}, {12, 10}});
+    game.map = ground_map(60, 40, {{11, 11}, {12, 10}});
     place(320, 320, true);
     player.handle_input(RIGHT);
     EXPECT_DOUBLE_EQ(player.x, 321);
 }
 
 TEST_F(Movement, MapEdgesDoNotBlock) {
-    game.map = open_map(20, 20);
+    game.map = ground_map(20, 20);
     place(0, 320, true);
     player.handle_input(LEFT);
     EXPECT_DOUBLE_EQ(player.x, -1);

@@ -14,6 +14,9 @@ const char* fault_name(Fault fault) {
         case Fault::unknown_action: return "unknown action";
         case Fault::invalid_utf8: return "invalid UTF-8";
         case Fault::overlong_line: return "over-long line";
+        case Fault::deep_nesting: return "deep nesting";
+        case Fault::terminal_text: return "terminal text";
+        case Fault::hostile_paths: return "hostile paths";
     }
     return "?";
 }
@@ -218,6 +221,32 @@ std::vector<HostileLine> HostileCatalogue::lines_for(const std::vector<Json>& sa
             std::string broken = text;
             broken.insert(at, bad);
             add(Fault::invalid_utf8, broken);
+        }
+
+        // Deep nesting: arrays, then objects, nested 150,000 levels where the message's data goes.
+        for (const auto& [open, close] : {std::pair<std::string, std::string>{"[", "]"}, {"{\"k\":", "}"}}) {
+            std::string deep;
+            for (int i = 0; i < 150000; ++i) deep += open;
+            deep += "0";
+            for (int i = 0; i < 150000; ++i) deep += close;
+            std::string broken = dump(Json{{"action", action}, {"data", nullptr}});
+            broken.replace(broken.rfind("null"), 4, deep);
+            add(Fault::deep_nesting, broken);
+        }
+
+        // Texts that would drive a terminal or break a printed line, and texts that are paths out of
+        // the client's folder, in every string of the message.
+        const std::pair<Fault, std::vector<std::string>> texts[] = {
+            {Fault::terminal_text, {"\x1b]0;owned\x07\x1b[2J\r\nFake line\n", "\xc2\x9b" "31mred\xc2\x9c\t"}},
+            {Fault::hostile_paths, {"../../../../../../etc/passwd", "/etc/passwd"}},
+        };
+        for (const auto& [fault, replacements] : texts) {
+            for (const std::string& replacement : replacements) {
+                Json broken = sample;
+                for (const auto& path : paths)
+                    if (path.to_string() != "/action" && broken[path].is_string()) broken[path] = replacement;
+                add(fault, dump(broken));
+            }
         }
 
         // An over-long line: the message padded past the receiver's line limit.

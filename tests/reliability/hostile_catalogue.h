@@ -8,7 +8,18 @@
 
 namespace vd::test {
 
-enum class Fault { well_formed, missing_fields, wrong_types, huge_arrays, unknown_action, invalid_utf8, overlong_line };
+enum class Fault {
+    well_formed,
+    missing_fields,
+    wrong_types,
+    huge_arrays,
+    unknown_action,
+    invalid_utf8,
+    overlong_line,
+    deep_nesting,   // arrays and objects nested far past any message, well under the line limit
+    terminal_text,  // every text with line breaks, escape sequences and C1 controls in it
+    hostile_paths,  // every text an absolute path or one that climbs out with ".."
+};
 
 const char* fault_name(Fault fault);
 

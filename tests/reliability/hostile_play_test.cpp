@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -30,6 +31,7 @@ using test::HostileLine;
 const std::string UNKNOWN = "[DEBUG] Unknown server action received: ";
 const std::string HANDLER_ERROR = "[!] Error in on_message handler";
 const std::string PARSE_ERROR = "[!] Failed to parse JSON: ";
+const std::string DECODE_ERROR = "[!] Failed to process server message: ";
 const std::string DROPPED_LINE = "[!] Dropped a line from the server longer than";
 
 Json character_list() {
@@ -86,7 +88,7 @@ protected:
 };
 
 struct Cell {
-    size_t sent = 0, handler_errors = 0, parse_errors = 0, dropped = 0;
+    size_t sent = 0, handler_errors = 0, parse_errors = 0, dropped = 0;  // parse errors include decoding
 };
 
 TEST_F(HostilePlay, EveryMessageBrokenEveryWayIsAbsorbedWithItsLine) {
@@ -101,14 +103,14 @@ TEST_F(HostilePlay, EveryMessageBrokenEveryWayIsAbsorbedWithItsLine) {
     std::map<std::pair<std::string, Fault>, Cell> matrix;
     for (const auto& [key, batch] : batches) {
         const size_t handler_before = lines.count_prefix(HANDLER_ERROR);
-        const size_t parse_before = lines.count_prefix(PARSE_ERROR);
+        const size_t parse_before = lines.count_prefix(PARSE_ERROR) + lines.count_prefix(DECODE_ERROR);
         const size_t dropped_before = lines.count_prefix(DROPPED_LINE);
         for (const HostileLine* l : batch) server.send_raw(conn(), l->bytes + "\n");
         ASSERT_TRUE(settle()) << "the game stalled on " << key.first << " / " << test::fault_name(key.second);
         Cell& cell = matrix[key];
         cell.sent = batch.size();
         cell.handler_errors = lines.count_prefix(HANDLER_ERROR) - handler_before;
-        cell.parse_errors = lines.count_prefix(PARSE_ERROR) - parse_before;
+        cell.parse_errors = lines.count_prefix(PARSE_ERROR) + lines.count_prefix(DECODE_ERROR) - parse_before;
         cell.dropped = lines.count_prefix(DROPPED_LINE) - dropped_before;
     }
 
@@ -119,18 +121,26 @@ TEST_F(HostilePlay, EveryMessageBrokenEveryWayIsAbsorbedWithItsLine) {
         const std::string where = key.first + " / " + test::fault_name(key.second);
         // A field of the wrong type counts as absent: no rule may fail on what the server sends.
         EXPECT_EQ(cell.handler_errors, 0u) << where;
-        if (key.second == Fault::invalid_utf8) {
+        if (key.second == Fault::invalid_utf8 || key.second == Fault::deep_nesting) {
             EXPECT_EQ(cell.parse_errors, cell.sent) << where;
         }
         if (key.second == Fault::overlong_line) {
             EXPECT_EQ(cell.dropped, cell.sent) << where;
         }
         if (key.second == Fault::well_formed || key.second == Fault::missing_fields ||
-            key.second == Fault::huge_arrays) {
+            key.second == Fault::huge_arrays || key.second == Fault::terminal_text ||
+            key.second == Fault::hostile_paths) {
             EXPECT_EQ(cell.parse_errors + cell.dropped, 0u) << where;
         }
     }
     EXPECT_TRUE(client.connected());
+    // Whatever the server sent, every printed line is one line of harmless text.
+    for (const std::string& line : lines.lines()) {
+        const bool harmless = std::none_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        }) && line.find("\xc2\x9b") == std::string::npos;
+        EXPECT_TRUE(harmless) << line.substr(0, 200);
+    }
 
     // Play goes on: a hit still lands on the player.
     player->current_hp = 50;

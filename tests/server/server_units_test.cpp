@@ -2,6 +2,7 @@
 // enemy behaviour and the inventory rules on an in-memory database.
 #include "server/core/login_throttle.h"
 #include "server/core/server_options.h"
+#include "server/core/server_paths.h"
 #include "server/db/database.h"
 #include "server/db/inventory_store.h"
 #include "server/net/flush_scheduler.h"
@@ -12,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -113,29 +117,74 @@ TEST(CommandLine, OptionsHelpAndErrors) {
     auto help = parse({"--help"});
     EXPECT_FALSE(help.options);
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_NE(help.message.find("--port"), std::string::npos);
-    for (auto bad : {std::vector<const char*>{"--port", "70000"}, {"--port", "12x"}, {"--port"}, {"--frobnicate"}}) {
+    // Every option with its default.
+    for (const char* text : {"--host", "127.0.0.1", "--port", "5000", "--db", "valdrenn.db", "XDG_DATA_HOME", "--data",
+                             "--maps", "--save-interval", "30", "--debug-hitbox", "--version"})
+        EXPECT_NE(help.message.find(text), std::string::npos) << text;
+    auto version = parse({"--version"});
+    EXPECT_FALSE(version.options);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.message.rfind("valdrenn-server 1.", 0), 0u) << version.message;
+    for (auto bad : {std::vector<const char*>{"--port", "70000"}, {"--port", "12x"}, {"--port"}, {"--frobnicate"},
+                     {"--save-interval", "0.5"}, {"stray"}}) {
         auto r = parse(bad);
-        EXPECT_FALSE(r.options);
-        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_FALSE(r.options) << bad.front();
+        EXPECT_EQ(r.exit_code, 2) << bad.front();
+        EXPECT_NE(r.message.find("Usage: valdrenn-server"), std::string::npos) << bad.front();
     }
+}
+
+// Started where it may not write (a service's working folder, /), the server keeps its database in
+// the user's data folder.
+TEST(CommandLine, DatabaseDefaultsToTheWorkingFolderOrTheUsersDataFolder) {
+    namespace fs = std::filesystem;
+    const fs::path saved_cwd = fs::current_path();
+    const fs::path scratch = fs::temp_directory_path() / ("vd_db_default_" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch / "work");
+    const char* old_data_home = std::getenv("XDG_DATA_HOME");
+    const std::string saved_data_home = old_data_home ? old_data_home : "";
+    ::setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+
+    fs::current_path(scratch / "work");
+    EXPECT_EQ(default_db_path(), "valdrenn.db");
+    const char* args[] = {"valdrenn-server"};
+    EXPECT_EQ(parse_command_line(1, const_cast<char**>(args)).options->db_path, "valdrenn.db");
+    fs::permissions(scratch / "work", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(default_db_path(), (scratch / "data/valdrenn/valdrenn.db").string());
+    const char* with_db[] = {"valdrenn-server", "--db", "mine.db"};
+    EXPECT_EQ(parse_command_line(3, const_cast<char**>(with_db)).options->db_path, "mine.db");
+
+    fs::current_path(saved_cwd);
+    if (old_data_home) ::setenv("XDG_DATA_HOME", saved_data_home.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    fs::permissions(scratch / "work", fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(scratch);
 }
 
 TEST(MapGeometry, TheClientsLandingRuleOnFlatGround) {
     const MapGeometry g = MapGeometry::flat();  // ground from row 32 (y 1024), 32-pixel tiles
-    // Standing with the feet on the ground is a resting place; a drop from higher up comes to rest
-    // a tile row short of the ground's top, as the client lands it.
-    EXPECT_EQ(g.player_landing_y(1200, 895), 895);
-    EXPECT_EQ(g.player_landing_y(1200, 400), 799);
-    EXPECT_FALSE(g.player_landing_y(-400, 400));  // off the map's side: falls out
+    // Standing with the point below the box on the last row above the ground is a resting place, and
+    // a drop from any height comes to rest there too.
+    struct Case {
+        double x;
+        double y;
+        std::optional<double> rest;
+    };
+    const Case cases[] = {
+        {1200, 895, 895.0}, {1200, 400, 895.0}, {1200, 894.5, 895.0}, {1200, 0, 895.0},
+        {-400, 400, std::nullopt},  // off the map's side: falls out
+        {-100, 400, 895.0},         // the right part of the box is over the ground
+    };
+    for (const Case& c : cases) EXPECT_EQ(g.player_landing_y(c.x, c.y), c.rest) << c.x << ", " << c.y;
     ASSERT_EQ(g.surfaces().size(), 1u);
     const Surface& s = g.surfaces()[0];
     EXPECT_EQ(s.ground_y, 1024);
-    // The enemy's 32-pixel box overlaps both a player standing at 895 and one landed at 799.
-    for (double player_y : {895.0, 799.0}) {
-        EXPECT_LT(s.enemy_feet - 32, player_y + 128);
-        EXPECT_GT(s.enemy_feet, player_y);
-    }
+    // An enemy's box ends where the ground begins, level with the feet of a player standing there.
+    EXPECT_EQ(s.enemy_feet, 1024);
+    EXPECT_LT(s.enemy_feet - 32, 895 + 128);
+    EXPECT_GT(s.enemy_feet, 895);
 }
 
 TEST(MapGeometry, TheGeneratedMapsSpawnsStandOnItsSurfaces) {
@@ -227,6 +276,17 @@ TEST_F(EnemyBehaviour, UpdatesCarryOnlyWhatChanged) {
     e.mark_sent();
     EXPECT_FALSE(e.changed_since_sent());
     EXPECT_TRUE(e.full_record().contains("actions"));
+}
+
+TEST(ItemCatalogue, WholeNumberValuesAreSentAsIntegers) {
+    const ItemCatalogue items = ItemCatalogue::from_json(Json{
+        {"items", Json::array({{{"item_id", "a"}, {"value", 12}}, {{"item_id", "b"}, {"value", 12.0}},
+                               {{"item_id", "c"}, {"value", 2.5}}, {{"item_id", "d"}}})}});
+    const std::pair<const char*, const char*> cases[] = {{"a", "12"}, {"b", "12"}, {"c", "2.5"}, {"d", "0"}};
+    for (const auto& [id, text] : cases) {
+        ASSERT_TRUE(items.find(id)) << id;
+        EXPECT_EQ(items.find(id)->seed_data["value"].dump(), text) << id;
+    }
 }
 
 class InventoryRules : public ::testing::Test {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace vd {
 namespace {
 using namespace vd::test;
@@ -129,6 +131,38 @@ TEST_F(PreviewDrawing, CachedFramesStayAfterTheSheetIsGone) {
     CharacterPreview other(640, 480, 2.0);
     other.draw_preview(second.get(), Json::object(), Json::object(), SDL_Point{100, 100});
     EXPECT_EQ(lines_.count_prefix("[CharacterPreview] Failed to load: "), 5u);
+}
+
+// Appearance and gear names come from the server: one that climbs out of the client folder is
+// refused with one printed line, even where a sheet lies at the end of the climb.
+TEST_F(PreviewDrawing, NamesFromTheServerNeverLeadOutOfTheClientFolder) {
+    std::filesystem::create_directories(base() / "secret");
+    std::filesystem::copy_file(base() / (CH + "Head/Male/Idle.png"), base() / "secret/Idle.png");
+    struct Case {
+        const char* what;
+        Json appearance;
+        Json gear;
+        size_t refused;  // paths, each refused once
+    };
+    const Case cases[] = {
+        {"gear", Json::object(), Json{{"feet", "../../../../../../../secret"}}, 1},
+        {"hair", Json{{"hair", "../../../../../secret"}}, Json::object(), 1},
+        {"gender", Json{{"gender", "../../../../../../secret"}}, Json::object(), 5},  // in all five default layers
+        {"a climb that comes back inside", Json::object(), Json{{"helm", "../../Helm/../../Equipment/Helm/Iron Helm"}}, 1},
+    };
+    for (const Case& c : cases) {
+        CharacterPreview preview(640, 480, 1.0);
+        const size_t before = lines_.count_prefix("[CharacterPreview] Refused sheet path outside the client folder: ");
+        for (int frame = 0; frame < 3; ++frame) {
+            SurfacePtr target = black(200, 200);
+            preview.draw_preview(target.get(), c.appearance, c.gear, SDL_Point{100, 100});
+        }
+        EXPECT_EQ(lines_.count_prefix("[CharacterPreview] Refused sheet path outside the client folder: ") - before,
+                  c.refused)
+            << c.what;
+    }
+    for (const std::string& line : lines_.lines())
+        EXPECT_EQ(line.find(base().string() + "/secret"), std::string::npos) << line;
 }
 
 }  // namespace

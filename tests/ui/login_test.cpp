@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <fstream>
 #include <sstream>
 
@@ -293,6 +295,27 @@ TEST_F(LoginScreen, ReplyArrivingBetweenRunsIsHandledAtTheNextRunAndReasonDefaul
     push_key(SDLK_ESCAPE);
     login.run();
     EXPECT_EQ(lines_.count("Login failed: Unknown"), 1u);
+}
+
+// Play (or any other screen) puts its own handler on the connection; when the login screen shows again
+// its replies must reach it again, or a player whose characters are all gone could never get past it.
+// The server's reason is printed made harmless.
+TEST_F(LoginScreen, ShownAgainItTakesItsRepliesAgain) {
+    LoopbackServer server;
+    GameClient client("127.0.0.1", server.port());
+    client.connect();
+    ASSERT_TRUE(server.wait_for_connections(1));
+    Login login(window(), client);
+    std::atomic<int> taken_elsewhere{0};
+    client.set_on_message([&](const Message&) { ++taken_elsewhere; });  // as the game loop does
+    int frames = 0;
+    login.set_frame_hook([&](std::string_view) {
+        if (frames++ == 0) server.send_line(0, R"({"action":"login_failed","reason":"Bad\u001b[2J\npass"})");
+        if (lines_.count_prefix("Login failed: ") > 0 || frames > 600) push_key(SDLK_ESCAPE);
+    });
+    login.run();
+    EXPECT_EQ(lines_.count("Login failed: Bad?[2J?pass"), 1u);
+    EXPECT_EQ(taken_elsewhere.load(), 0);
 }
 
 TEST_F(LoginScreen, InvalidInputIsNotSent) {

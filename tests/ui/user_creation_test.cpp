@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace vd {
 namespace {
 using namespace vd::test;
@@ -215,6 +217,30 @@ TEST_F(SignupScreen, RefusalStaysOnTheFormAndOtherMessagesReachThePreviousHandle
     EXPECT_EQ(passed_on.load(), 1);
     EXPECT_EQ(form.text_values().at("username"), "ada_1815");
     for (int i = 0; i < 700 && form.running_workers() > 0; ++i) SDL_Delay(10);  // its request times out
+}
+
+// Leaving the game while the sign-up request waits destroys the connection under the worker: the
+// connection wakes the worker and waits for it, so the worker never touches a destroyed connection.
+TEST_F(SignupScreen, TheWorkerNeverOutlivesTheConnection) {
+    LoopbackServer server;  // takes the request and never answers
+    auto client = std::make_unique<GameClient>("127.0.0.1", server.port());
+    client->connect();
+    UserCreation form(window(), *client);
+    FrameScript script;
+    script.on("UserCreation", 0, [] {
+        type_valid_form();
+        push_key(SDLK_RETURN);  // on sign_up_btn
+    });
+    form.set_frame_hook([&, inner = script.hook()](std::string_view screen) {
+        inner(screen);
+        if (!server.all_lines().empty()) push_key(SDLK_ESCAPE);
+    });
+    EXPECT_EQ(form.run(), std::nullopt);
+    ASSERT_EQ(form.running_workers(), 1);  // still waiting for its reply
+    const Uint32 start = SDL_GetTicks();
+    client.reset();
+    EXPECT_EQ(form.running_workers(), 0);
+    EXPECT_LT(SDL_GetTicks() - start, 2000u);
 }
 
 TEST_F(SignupScreen, CancelSendsNothingAndInvalidInputStaysLocal) {

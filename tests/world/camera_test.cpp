@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "world/camera.h"
 
 namespace vd {
@@ -65,6 +68,29 @@ TEST(Camera, ShortMapKeepsTheViewAtTheTop) {
     Camera cam(WIDE, 600);  // max y = 600 - 1080 + 450 < 0
     cam.follow(3000, 400, 128);
     EXPECT_EQ(cam.offset.second, 0);
+}
+
+// A position from the server may be any double: the view still ends up inside the map.
+TEST(Camera, PositionsFarOutsideAnyMapStayInsideIt) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double x, y;
+        int expected_x, expected_y;
+    };
+    const Case cases[] = {
+        {1e300, 1e300, WIDE - 1920, TALL - 630},
+        {-1e300, -1e300, 0, 0},
+        {inf, -inf, WIDE - 1920, 0},
+        {std::nan(""), std::nan(""), 0, 0},
+        {3e9, 3e9, WIDE - 1920, TALL - 630},  // just past int
+    };
+    for (const Case& c : cases) {
+        Camera cam(WIDE, TALL);
+        cam.follow(c.x, c.y, 128);
+        cam.follow(c.x, c.y, 128);
+        EXPECT_EQ(cam.offset.first, c.expected_x) << c.x;
+        EXPECT_EQ(cam.offset.second, c.expected_y) << c.y;
+    }
 }
 
 }  // namespace

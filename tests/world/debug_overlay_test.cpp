@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,20 @@ TEST(DebugOverlay, WithoutReportShowsPositionDirectionClientRectanglesAndTwoGrey
     EXPECT_EQ(lines[0].step, 25);
     EXPECT_EQ(lines[2].step, 20);
     EXPECT_EQ(lines[4].color.r, 128);
+}
+
+TEST(DebugOverlay, PositionsBeyondAnyIntegerArePinned) {
+    test::ensure_media();
+    const std::pair<double, const char*> cases[] = {
+        {1e300, "9000000000000000000"}, {-1e300, "-9000000000000000000"},
+        {std::numeric_limits<double>::infinity(), "9000000000000000000"}, {std::nan(""), "0"}};
+    for (const auto& [value, text] : cases) {
+        Player player = facing_right_at(value, value);
+        std::vector<DebugOverlay::Line> lines;
+        DebugOverlay::build_lines(player, 0, lines);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].text, std::string("Player Pos: (") + text + ", " + text + ")") << value;
+    }
 }
 
 TEST(DebugOverlay, FullReportComparesPositionsDirectionsAndRectangles) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "chat/chat.h"
 #include "common/tmx_error.h"
 #include "core/clock.h"
 #include "entities/client_enemy_manager.h"
@@ -640,6 +642,55 @@ TEST_F(GameLoopTest, WindowCloseEndsTheFrameLoopFromAnyState) {
     EXPECT_EQ(game->_handle_events(window), GameLoop::FrameOutcome::quit);
     EXPECT_TRUE(game->inventory_window->is_open);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+TEST_F(GameLoopTest, WhileTheChatLineIsOpenTheGameKeysTypeInsteadOfPlaying) {
+    Window window(800, 600, false, "test");
+    start(window);
+    ASSERT_EQ(server.wait_for_lines(3).size(), 3u);
+    game->enemy_manager->add_enemy(enemy_record("e17", 1300, 950));  // in reach of X
+    game->_draw_all(window);
+    // A server that did not announce chat: Enter is nobody's key.
+    push(key_press(Chat::OPEN_KEY));
+    game->_handle_events(window);
+    EXPECT_FALSE(game->chat->typing());
+
+    game->chat->set_enabled(true);
+    const double x = player->x;
+    push(key_press(Chat::OPEN_KEY));
+    for (SDL_Keycode k : {SDLK_i, SDLK_x, SDLK_z, SDLK_o, SDLK_SPACE, SDLK_LEFT, SDLK_RIGHT, SDLK_LCTRL}) push(key_press(k));
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "ixzo é");
+    push(text);
+    EXPECT_EQ(game->_handle_events(window), GameLoop::FrameOutcome::keep_going);
+    EXPECT_TRUE(game->chat->typing());
+    EXPECT_EQ(game->chat->line().text(), "ixzo é");
+    EXPECT_FALSE(game->inventory_window->is_open);
+    EXPECT_FALSE(game->status_window_open);
+    EXPECT_FALSE(game->show_menu);
+    EXPECT_EQ(player->x, x);
+    EXPECT_FALSE(player->attacking);
+    EXPECT_EQ(server.settled_lines().size(), 3u);  // no attack, no loot
+
+    push(key_press(SDLK_RETURN));
+    game->_handle_events(window);
+    EXPECT_FALSE(game->chat->typing());
+    auto lines = server.wait_for_lines(4);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], R"({"action":"chat","data":{"text":"ixzo é"}})");
+    // Closed again, the keys are the game's.
+    push(key_press(SDLK_x));
+    game->_handle_events(window);
+    lines = server.wait_for_lines(5);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(Json::parse(lines[4])["action"], "attack");
+    // No chat line over an open window.
+    push(key_press(SDLK_i));
+    push(key_press(Chat::OPEN_KEY));
+    game->_handle_events(window);
+    EXPECT_TRUE(game->inventory_window->is_open);
+    EXPECT_FALSE(game->chat->typing());
 }
 
 TEST_F(GameLoopTest, DeveloperSwitchTogglesTheHitboxOverlay) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app_icon.h"
 #include "asset_writer.h"
 #include "character_sheets.h"
 #include "contact_sheet.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
         step("map", [&] { vd::gen::generate_maps(out); });
         step("enemies", [&] { vd::gen::generate_enemies(out); });
         step("items", [&] { vd::gen::generate_item_icons(out); });
+        step("app icon", [&] { vd::gen::generate_app_icons(out); });
         step("music", [&] {
             const std::vector<float> theme = vd::gen::compose_menu_theme();
             out.bytes("sounds/music/The Fall of Arcana.mp3",

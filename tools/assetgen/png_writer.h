@@ -1,4 +1,5 @@
-// PNG encoding with zlib: same pixels give the same bytes on every run.
+// PNG encoding with libpng: same pixels give the same bytes on every run (no time chunk, fixed
+// compression level and filter choice).
 #pragma once
 
 #include <string>

@@ -1,0 +1,7 @@
+#include "common/version.h"
+
+namespace vd {
+
+const char* valdrenn_version() { return VALDRENN_VERSION; }
+
+}  // namespace vd
