@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "hud/play_loop_hud.h"
 #include "common/json_util.h"
 #include "core/resource_path.h"
 #include "entities/client_enemy_manager.h"
@@ -287,6 +288,7 @@ void draw_straightforward(Scene& s, SDL_Surface* screen, DrawTiles&& draw_tiles)
     draw_figure_straightforward(s.player(), world, -cam_x, -cam_y);
     for (auto& number : loop.damage_numbers) number.draw(world, cam_x, cam_y);
     loop.portal_manager->draw(world, cam_x, cam_y);
+    loop.play_hud->draw(world, cam_x, cam_y);  // the health panel, drawn over the world like the rest
     loop.notice.draw(world);
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
     const Letterbox box = Letterbox::for_window(screen->w, screen->h);

@@ -2,6 +2,8 @@
 // One map of the world: its geometry, its enemies with their spawn places, and who is on it.
 #include "server/net/session.h"
 #include "server/world/enemy_catalogue.h"
+#include "server/world/enemy_updates.h"
+#include "server/world/interest_grid.h"
 #include "server/world/map_geometry.h"
 #include "server/world/server_enemy.h"
 
@@ -26,7 +28,8 @@ struct SpawnPlace {
 
 class MapInstance {
 public:
-    MapInstance(long long map_id, MapGeometry geometry) : map_id_(map_id), geometry_(std::move(geometry)) {}
+    MapInstance(long long map_id, MapGeometry geometry)
+        : map_id_(map_id), geometry_(std::move(geometry)), interest_(geometry_.pixel_width(), geometry_.pixel_height()) {}
 
     long long map_id() const { return map_id_; }
     const MapGeometry& geometry() const { return geometry_; }
@@ -44,6 +47,10 @@ public:
     Json enemies_json() const;
 
     std::set<long long>& players() { return players_; }
+    // Who of the players sees whom.
+    InterestGrid& interest() { return interest_; }
+    // The enemies' updates, each player's cut to its area.
+    EnemyUpdates& enemy_updates() { return enemy_updates_; }
     const std::vector<SpawnPlace>& spawn_places() const { return places_; }
 
 private:
@@ -52,6 +59,8 @@ private:
     std::map<long long, ServerEnemy> enemies_;
     std::vector<SpawnPlace> places_;
     std::set<long long> players_;  // character ids
+    InterestGrid interest_;
+    EnemyUpdates enemy_updates_{interest_};
 };
 
 }  // namespace vd

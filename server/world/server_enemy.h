@@ -39,6 +39,8 @@ public:
     double health() const { return health_; }
     const std::string& state() const { return state_; }
     bool alive() const { return health_ > 0; }
+    // The player it chases wherever it is, for a while after being hit by it.
+    std::optional<long long> provoker() const { return provoked_for_ > 0 ? provoker_ : std::nullopt; }
 
     // Advances the behaviour by dt seconds; returns the hits it lands on players.
     std::vector<EnemyHit> step(double dt, const std::vector<PlayerView>& players, std::mt19937& rng);

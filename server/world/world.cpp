@@ -113,6 +113,51 @@ void World::_broadcast(MapInstance& m, const SharedLine& line, std::optional<lon
     }
 }
 
+template <class Ids>
+void World::_send_to(const Ids& ids, const SharedLine& line) {
+    for (long long id : ids)
+        if (OnlinePlayer* other = player(id); other && other->session) other->session->send(line);
+}
+
+SharedLine World::_spawn_line(const OnlinePlayer& p) {
+    return make_line(Json{{"action", "player_spawn"}, {"player", p.remote_record()}});
+}
+
+SharedLine World::_despawn_line(long long char_id) {
+    return make_line(Json{{"action", "player_despawn"}, {"char_id", char_id}});
+}
+
+void World::move_player(OnlinePlayer& p, double x, double y) {
+    p.row.x = x;
+    p.row.y = y;
+    p.dirty = true;
+    MapInstance* m = map(p.map_id());
+    if (!m) return;
+    const InterestGrid::Change change = m->interest().place(p.char_id(), x, y);
+    if (!change.hidden_from.empty()) _send_to(change.hidden_from, _despawn_line(p.char_id()));
+    if (!change.shown_to.empty()) _send_to(change.shown_to, _spawn_line(p));
+    if (p.session) {
+        for (long long id : change.hidden) p.session->send(_despawn_line(id));
+        for (long long id : change.shown)
+            if (const OnlinePlayer* other = player(id)) p.session->send(_spawn_line(*other));
+    }
+
+    const auto& watchers = m->interest().seen_by(p.char_id());
+    if (watchers.size() == change.shown_to.size()) return;  // each of them has just had the whole record
+    // Only what a client reads from an update: the id and position, and the name for a client that
+    // has not seen this player yet. Every player around parses each of these lines.
+    Json rec = Json::object();
+    rec["id"] = p.char_id();
+    rec["name"] = p.row.name;
+    rec["x"] = x;
+    rec["y"] = y;
+    const SharedLine line = make_line(Json{{"action", "player_update"}, {"player", std::move(rec)}});
+    for (long long id : watchers) {
+        if (std::find(change.shown_to.begin(), change.shown_to.end(), id) != change.shown_to.end()) continue;
+        if (OnlinePlayer* other = player(id); other && other->session) other->session->send(line);
+    }
+}
+
 Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
     if (players_.count(row.id)) leave(row.id);
     if (!has_map(row.map_id)) {
@@ -130,8 +175,10 @@ Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
     refresh_equipment(p);
     m.players().insert(p.char_id());
 
-    Json spawn = {{"action", "player_spawn"}, {"player", p.remote_record()}};
-    _broadcast(m, make_line(spawn), p.char_id());
+    // Those around see it appear; what it sees itself comes with the "map_snapshot" it asks for.
+    const InterestGrid::Change change = m.interest().place(p.char_id(), p.row.x, p.row.y);
+    if (!change.shown_to.empty()) _send_to(change.shown_to, _spawn_line(p));
+    m.enemy_updates().arrive(p.char_id(), p.row.x, p.row.y);
     print_line("[Server] " + p.row.name + " entered map " + std::to_string(p.map_id()));
 
     Json player_data = p.row.to_record();
@@ -149,7 +196,9 @@ void World::leave(long long char_id) {
     _save(p);
     if (MapInstance* m = map(p.map_id())) {
         m->players().erase(char_id);
-        _broadcast(*m, make_line(Json{{"action", "player_despawn"}, {"char_id", char_id}}));
+        const std::vector<long long> watchers = m->interest().remove(char_id);
+        m->enemy_updates().leave(char_id);
+        if (!watchers.empty()) _send_to(watchers, _despawn_line(char_id));
     }
     print_line("[Server] " + p.row.name + " left the world");
     players_.erase(it);
@@ -197,27 +246,17 @@ std::optional<std::string> World::update_state(OnlinePlayer& p, const Json& data
         x = std::clamp(x, p.row.x - run - POSITION_SLACK, p.row.x + run + POSITION_SLACK);
         y = std::clamp(y, p.row.y - fall - POSITION_SLACK, p.row.y + fall + POSITION_SLACK);
     }
-    p.row.x = x;
-    p.row.y = y;
     if (auto dir = read_direction(data)) p.row.direction = *dir;
     p.last_report_time = now;
-    p.dirty = true;
-
-    // Only what a client reads from an update: the id and position, and the name for a client that
-    // has not seen this player yet. Every other player on the map parses each of these lines.
-    Json rec = Json::object();
-    rec["id"] = p.char_id();
-    rec["name"] = p.row.name;
-    rec["x"] = x;
-    rec["y"] = y;
-    _broadcast(m, make_line(Json{{"action", "player_update"}, {"player", std::move(rec)}}), p.char_id());
+    move_player(p, x, y);
     return std::nullopt;
 }
 
 Json World::map_snapshot(const OnlinePlayer& p) {
-    Json players = Json::array();
+    // The player itself and everyone in its area of interest.
+    Json players = Json::array({p.remote_record()});
     if (MapInstance* m = map(p.map_id()))
-        for (long long id : m->players())
+        for (long long id : m->interest().sees(p.char_id()))
             if (const OnlinePlayer* other = player(id)) players.push_back(other->remote_record());
     return Json{{"action", "map_snapshot"}, {"players", std::move(players)}};
 }
@@ -331,15 +370,13 @@ void World::tick(double dt, double now) {
         for (long long id : m.players()) {
             OnlinePlayer* p = player(id);
             if (!p) continue;
-            if (rules_.step(*p, now, start_position(map_id))) {
-                // Back at the spawn: the others see it move there.
-                Json rec{{"id", p->char_id()}, {"name", p->row.name}, {"x", p->row.x}, {"y", p->row.y}};
-                _broadcast(m, make_line(Json{{"action", "player_update"}, {"player", std::move(rec)}}), p->char_id());
-            }
+            // Back at the spawn: those around the spawn see it arrive, those where it fell see it go.
+            if (rules_.step(*p, now, start_position(map_id))) move_player(*p, p->row.x, p->row.y);
             views.push_back({id, p->row.x, p->row.y, p->alive()});
         }
+        nearby_.reset(std::move(views));
         for (auto& [id, enemy] : m.enemies()) {
-            for (const EnemyHit& hit : enemy.step(dt, views, rng_)) {
+            for (const EnemyHit& hit : enemy.step(dt, nearby_.around(enemy), rng_)) {
                 if (OnlinePlayer* p = player(hit.char_id); p && p->alive()) _player_hit(*p, enemy, hit.damage, now);
             }
         }
@@ -347,14 +384,13 @@ void World::tick(double dt, double now) {
             _broadcast(m, make_line(Json{{"action", "enemy_spawn"}, {"data", fresh->full_record()}}));
         }
         if (!send_updates) continue;
-        Json changed = Json::array();
-        for (auto& [id, enemy] : m.enemies()) {
-            if (!enemy.changed_since_sent()) continue;
-            changed.push_back(enemy.update_record());
-            enemy.mark_sent();
+        // Each player hears of the enemies around it only.
+        m.enemy_updates().collect(m.enemies());
+        for (long long id : m.players()) {
+            OnlinePlayer* p = player(id);
+            if (!p || !p->session) continue;
+            if (SharedLine line = m.enemy_updates().line_for(id, p->row.x, p->row.y)) p->session->send(line);
         }
-        if (!changed.empty() && !m.players().empty())
-            _broadcast(m, make_line(Json{{"action", "enemy_update"}, {"data", std::move(changed)}}));
     }
 }
 

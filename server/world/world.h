@@ -7,6 +7,7 @@
 #include "server/world/enemy_catalogue.h"
 #include "server/world/inventory.h"
 #include "server/world/map_instance.h"
+#include "server/world/nearby_players.h"
 #include "server/world/online_player.h"
 #include "server/world/play_loop_rules.h"
 
@@ -52,6 +53,10 @@ public:
     Json map_snapshot(const OnlinePlayer& p);
     // Reads the character's worn items again after a change of its equipment.
     void refresh_equipment(OnlinePlayer& p);
+    // Puts a character at (x, y) on its map, by a step or a jump of any length (a return after death,
+    // a player put back): the players who come into or go out of each other's area of interest are
+    // told with "player_spawn" and "player_despawn", and those who keep seeing it get its "player_update".
+    void move_player(OnlinePlayer& p, double x, double y);
     // Life, death, rewards and regeneration of the characters in the world.
     PlayLoopRules& rules() { return rules_; }
 
@@ -61,6 +66,11 @@ public:
 
 private:
     void _broadcast(MapInstance& m, const SharedLine& line, std::optional<long long> except = std::nullopt);
+    // Sends the line to each of the players named.
+    template <class Ids>
+    void _send_to(const Ids& ids, const SharedLine& line);
+    static SharedLine _spawn_line(const OnlinePlayer& p);
+    static SharedLine _despawn_line(long long char_id);
     void _send(OnlinePlayer& p, const Json& message);
     void _send_character_update(OnlinePlayer& p);
     void _kill_enemy(MapInstance& m, ServerEnemy& enemy, OnlinePlayer& killer, double now);
@@ -76,6 +86,7 @@ private:
     std::mt19937& rng_;
     std::map<long long, std::unique_ptr<MapInstance>> maps_;
     std::unordered_map<long long, OnlinePlayer> players_;
+    NearbyPlayers nearby_;  // the players of the map being ticked, by column
     long long next_enemy_id_ = 1;
     double enemy_update_timer_ = 0;
     PlayLoopRules rules_;

@@ -5,18 +5,22 @@ namespace {
 constexpr const char* MARKER = "hostile_marker_";
 }
 
-HandlerTap::HandlerTap(GameClient& client) {
-    const MessageHandler below = client.on_message();
-    std::shared_ptr<State> state = state_;
-    client.set_on_message([below, state](const Message& m) {
-        if (below) below(m);
-        const std::string action = string_or(m, "action", "");
-        if (action.rfind(MARKER, 0) != 0) return;
-        const long n = std::strtol(action.c_str() + std::char_traits<char>::length(MARKER), nullptr, 10);
-        std::lock_guard lock(state->mutex);
-        if (n > state->seen) state->seen = n;
-        state->seen_cv.notify_all();
-    });
+HandlerTap::HandlerTap(GameClient& client) { ensure(client); }
+
+void HandlerTap::ensure(GameClient& client) {
+    const MessageHandler current = client.on_message();
+    if (current.target<Tapped>()) return;
+    client.set_on_message(Tapped{current, state_});
+}
+
+void HandlerTap::Tapped::operator()(const Message& m) const {
+    if (below) below(m);
+    const std::string action = string_or(m, "action", "");
+    if (action.rfind(MARKER, 0) != 0) return;
+    const long n = std::strtol(action.c_str() + std::char_traits<char>::length(MARKER), nullptr, 10);
+    std::lock_guard lock(state->mutex);
+    if (n > state->seen) state->seen = n;
+    state->seen_cv.notify_all();
 }
 
 std::string HandlerTap::next_marker() {

@@ -16,6 +16,9 @@ class HandlerTap {
 public:
     // Wraps the handler installed on `client` now (the login screen's, as at start-up).
     explicit HandlerTap(GameClient& client);
+    // Wraps the installed handler again when a screen has put in one of its own since (the login
+    // screen does so each time it is shown); a handler already wrapped is left alone.
+    void ensure(GameClient& client);
 
     // The line of the next marker (without its line feed).
     std::string next_marker();
@@ -27,6 +30,11 @@ private:
         std::mutex mutex;
         std::condition_variable seen_cv;
         long seen = 0;
+    };
+    struct Tapped {
+        MessageHandler below;
+        std::shared_ptr<State> state;
+        void operator()(const Message& m) const;
     };
     std::shared_ptr<State> state_ = std::make_shared<State>();
     long issued_ = 0;

@@ -196,7 +196,11 @@ public:
         // As at start-up: the one login screen, built before any other screen, keeps its handler
         // installed; the tap sits behind it.
         login = std::make_unique<Login>(*window, client);
-        login->set_frame_hook(driver.hook());
+        // The login screen installs its handler again each time it is shown: the tap goes back behind it.
+        login->set_frame_hook([this, hook = driver.hook()](std::string_view screen) {
+            if (screen == "Login" && tap) tap->ensure(client);
+            hook(screen);
+        });
         tap = std::make_unique<test::HandlerTap>(client);
         if (GetParam().log_in_first) {
             ASSERT_TRUE(client.login(USER, PASSWORD).has_value());

@@ -221,6 +221,36 @@ TEST_F(PlayLoopScenario, AFallenCharacterIsLeftAloneCannotActAndReturnsToTheSpaw
     EXPECT_EQ(seen, (std::vector<Json>{1290.0, victim_record["x"]}));
 }
 
+// A character that falls far from the spawn leaves the area of those where it fell and comes into
+// the area of those at the spawn: they are told as of any player coming and going.
+TEST_F(PlayLoopScenario, AReturnFromAfarIsAnArrivalForThoseAtTheSpawn) {
+    write_catalogues(Json::array({{{"kind", "brute"}, {"x", 3500}}}));
+    start_server();
+    const Json watcher_record = new_character("watch02", "Watcher");
+    const Json victim_record = new_character("victim02", "Victim");
+    Played watcher = play("watch02", watcher_record["id"], ALL_FEATURES);
+    Played victim = play("victim02", victim_record["id"], ALL_FEATURES);
+    auto entered = watcher.log->take("player_spawn");  // both start at the spawn
+    ASSERT_TRUE(entered);
+    EXPECT_EQ((*entered)["player"]["id"], victim_record["id"]);
+    // Below the map, then next to the brute: a player put back after falling out arrives where it reports.
+    std::this_thread::sleep_for(700ms);
+    victim.c->send_json(Json{{"action", "update_state"}, {"data", {{"position", {1200, 1500}}, {"direction", "right"}}}});
+    std::this_thread::sleep_for(100ms);
+    victim.c->send_json(Json{{"action", "update_state"}, {"data", {{"position", {3390, 895}}, {"direction", "right"}}}});
+    auto gone = watcher.log->take("player_despawn");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ((*gone)["char_id"], victim_record["id"]);
+
+    auto back = victim.log->take("player_respawn", 15.0);
+    ASSERT_TRUE(back);
+    auto arrived = watcher.log->take("player_spawn");  // a second time, from afar
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ((*arrived)["player"]["id"], victim_record["id"]);
+    EXPECT_EQ((*arrived)["player"]["x"], victim_record["x"]);
+    EXPECT_TRUE((*arrived)["player"]["appearance"].is_object());
+}
+
 TEST_F(PlayLoopScenario, PotionsHealUpToTheMaximumUseUpTheStackAndRefuseWhatCannotBeUsed) {
     write_catalogues(Json::array());
     start_server();

@@ -374,6 +374,97 @@ TEST_F(WorldProtocol, TwoPlayersSeeEachOtherSpawnMoveAndLeave) {
     EXPECT_EQ((*after)["players"][0]["id"], a_id);
 }
 
+// Players see each other only inside their areas of interest (the view plus a margin). The flat map
+// is 3840 pixels wide: a player at x 3700 is out of the area of one at the start (x 1200), and the
+// other way round. A player put back after falling out of the map arrives wherever it reports next:
+// the jump used here to carry a player away and back in one step, as any teleport does.
+TEST_F(WorldProtocol, PlayersSeeOnlyTheirAreaAndAJumpMakesThemVanishAndAppear) {
+    start_server();
+    Json a_entered, b_entered, c_entered;
+    auto a = enter_world("area0001", "Areaone", &a_entered);
+    auto a_log = MessageLog::watch(*a);
+    auto b = enter_world("area0002", "Areatwo", &b_entered);
+    auto b_log = MessageLog::watch(*b);
+    const Json a_id = a_entered["player_data"]["id"];
+    const Json b_id = b_entered["player_data"]["id"];
+    auto report = [](GameClient& c, double x, double y) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));  // reports closer than 20 ms are dropped
+        c.send_json(Json{{"action", "update_state"}, {"data", {{"position", {x, y}}, {"direction", "right"}, {"map_id", 100001}}}});
+    };
+    auto jump = [&](GameClient& c, double from_x, double to_x) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));  // time enough to fall below the map
+        report(c, from_x, 1500);
+        report(c, to_x, 895);
+    };
+    // The players in a snapshot, which also tells that everything sent before it has been handled.
+    auto snapshot_ids = [](GameClient& c) {
+        std::set<long long> ids;
+        auto snap = ask(c, Json{{"action", "request_map_state"}}, "map_snapshot");
+        if (snap)
+            for (const Json& p : (*snap)["players"]) ids.insert(p["id"].get<long long>());
+        return ids;
+    };
+    auto id_of = [](const std::optional<Json>& m, const char* key) {
+        return m && m->contains(key) ? (*m)[key] : Json();
+    };
+    auto player_id_of = [](const std::optional<Json>& m) { return m ? (*m)["player"]["id"] : Json(); };
+
+    EXPECT_EQ(player_id_of(a_log->take("player_spawn")), b_id);
+
+    // B goes far away: each is told that the other has left.
+    jump(*b, 1200, 3700);
+    EXPECT_EQ(id_of(a_log->take("player_despawn"), "char_id"), b_id);
+    EXPECT_EQ(id_of(b_log->take("player_despawn"), "char_id"), a_id);
+
+    // Far apart, neither hears of the other's moves.
+    EXPECT_EQ(snapshot_ids(*b), (std::set<long long>{b_id.get<long long>()}));
+    EXPECT_EQ(snapshot_ids(*a), (std::set<long long>{a_id.get<long long>()}));
+    const std::size_t a_updates = a_log->count("player_update");
+    const std::size_t b_updates = b_log->count("player_update");
+    report(*b, 3650, 895);
+    report(*b, 3700, 895);
+    report(*a, 1230, 895);
+    snapshot_ids(*b);
+    snapshot_ids(*a);
+    snapshot_ids(*b);
+    EXPECT_EQ(a_log->count("player_update"), a_updates);
+    EXPECT_EQ(b_log->count("player_update"), b_updates);
+
+    // C enters beside A: A sees it arrive, B does not, and C's snapshot holds A but not B.
+    auto c = enter_world("area0003", "Areathree", &c_entered);
+    auto c_log = MessageLog::watch(*c);
+    const Json c_id = c_entered["player_data"]["id"];
+    EXPECT_EQ(player_id_of(a_log->take("player_spawn")), c_id);
+    EXPECT_EQ(snapshot_ids(*c), (std::set<long long>{a_id.get<long long>(), c_id.get<long long>()}));
+    snapshot_ids(*b);
+    EXPECT_EQ(b_log->count("player_spawn"), 0u);
+
+    // B comes back: A and C get its whole record, and B gets theirs.
+    jump(*b, 3700, 1300);
+    for (auto* log : {&a_log, &c_log}) {
+        auto spawn = (*log)->take("player_spawn");
+        ASSERT_TRUE(spawn);
+        EXPECT_EQ((*spawn)["player"]["id"], b_id);
+        EXPECT_EQ((*spawn)["player"]["name"], "Areatwo");
+        EXPECT_DOUBLE_EQ((*spawn)["player"]["x"].get<double>(), 1300);
+        EXPECT_TRUE((*spawn)["player"]["appearance"].is_object());
+    }
+    std::set<long long> met;
+    for (int i = 0; i < 2; ++i) met.insert(player_id_of(b_log->take("player_spawn")).get<long long>());
+    EXPECT_EQ(met, (std::set<long long>{a_id.get<long long>(), c_id.get<long long>()}));
+    report(*b, 1320, 895);
+    std::optional<Json> update;  // the updates of the first jump came before
+    do {
+        update = a_log->take("player_update");
+    } while (update && (*update)["player"]["x"] != 1320);
+    ASSERT_TRUE(update);
+    EXPECT_EQ((*update)["player"]["id"], b_id);
+
+    b->close();
+    EXPECT_EQ(id_of(a_log->take("player_despawn"), "char_id"), b_id);
+    EXPECT_EQ(id_of(c_log->take("player_despawn"), "char_id"), b_id);
+}
+
 TEST_F(WorldProtocol, EnemiesThatTouchAPlayerHitItAndTheHitPointsAreStored) {
     Json biter = Json::array({{{"kind", "near"}, {"x", 1250}}});
     spawns = biter;

@@ -352,7 +352,7 @@ TEST_F(LoginWaits, RefusalReasonsFromTheServerAreShownHarmlessAndShort) {
     const Case cases[] = {
         {{{"action", "login_failed"}, {"reason", "Wrong password"}}, "Login failed: Wrong password", "Login failed: Wrong password"},
         {{{"action", "login_failed"}}, "Login failed: Unknown", "Login failed: Unknown"},
-        {{{"action", "login_failed"}, {"reason", "no\x1b[2Jway"}}, "Login failed: no\x1b[2Jway", "Login failed: no?[2Jway"},
+        {{{"action", "login_failed"}, {"reason", "no\x1b[2Jway"}}, "Login failed: no?[2Jway", "Login failed: no?[2Jway"},
         {{{"action", "login_failed"}, {"reason", long_reason}}, "Login failed: " + long_reason,
          "Login failed: " + std::string(ScreenText::REASON_LIMIT - 1, 'r') + ELLIPSIS},
     };
@@ -444,7 +444,7 @@ TEST_F(SignupWaits, RefusalUnreachableServerAndSilenceAreShownOnTheForm) {
     LoopbackServer silent;
     const int port = closed_port();
     const ServerCase cases[] = {
-        {"refused", refusing.port(), "Sign-up failed: Username?taken", "[!] Signup failed: Username\ttaken"},
+        {"refused", refusing.port(), "Sign-up failed: Username?taken", "[!] Signup failed: Username?taken"},
         {"unreachable", port, ScreenText::unreachable("127.0.0.1", port), "[*] Connecting to server..."},
         {"silent", silent.port(), "The server did not answer in time. Please try again.", "[!] Request timed out"},
     };

@@ -1,5 +1,8 @@
 #include "bot_player.h"
 
+#include "bot_identity.h"
+#include "bot_motion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -11,27 +14,19 @@ namespace vd::bench {
 BotPlayer::BotPlayer(int index, unsigned short port, DeliveryClock& clock)
     : index_(index), client_("127.0.0.1", port), clock_(clock) {}
 
-bool BotPlayer::enter() {
+bool BotPlayer::enter(const BeforeEntry& before_entry) {
     try {
         client_.connect();
     } catch (const std::exception&) {
         return false;
     }
-    char digits[8];
-    std::snprintf(digits, sizeof digits, "%04d", index_);
-    const std::string user = std::string("bot_") + digits;
-    const std::string password = "botpass" + std::string(digits);
-    Json signup = {{"action", "signup"},
-                   {"data", {{"first_name", "Load"}, {"last_name", "Bot"}, {"username", user},
-                             {"email", user + "@bench.local"}, {"password", password}, {"confirm_password", password}}}};
-    if (!client_.request(signup, "signup_ok", 10)) return false;
-    if (!client_.login(user, password)) return false;
-    std::string name = "Bot";
-    for (char c : std::string(digits)) name.push_back(static_cast<char>('a' + (c - '0')));
-    Json create = {{"action", "create_character"}, {"data", {{"name", name}, {"gender", index_ % 2 ? "Female" : "Male"}, {"hair", nullptr}, {"hair_color", nullptr}}}};
-    auto created = client_.request(create, "character_created", 10);
+    const BotIdentity id = BotIdentity::of(index_);
+    if (!client_.request(id.signup_message(), "signup_ok", 10)) return false;
+    if (!client_.login(id.user, id.password)) return false;
+    auto created = client_.request(id.create_message(), "character_created", 10);
     if (!created) return false;
     char_id_ = (*created)["character"]["id"].get<long long>();
+    if (before_entry) before_entry(char_id_, object_or_empty((*created)["character"], "stats"));
     auto entered = client_.request(Json{{"action", "select_character"}, {"data", {{"char_id", char_id_}}}}, "enter_game_ok", 10);
     if (!entered) return false;
     client_.set_char_id(char_id_);
@@ -39,26 +34,25 @@ bool BotPlayer::enter() {
     return true;
 }
 
-void BotPlayer::listen() {
+void BotPlayer::listen(AreaCheck& check, const std::atomic<bool>& timing) {
     DeliveryClock* clock = &clock_;
     const auto slot = static_cast<std::size_t>(index_);
     // The handler runs on the connection's receive thread. Nothing waits on the connection's queue:
     // it keeps only its newest messages while no request waits.
-    client_.set_on_message([clock, slot](const Message& m) {
+    client_.set_on_message([clock, slot, &check, &timing](const Message& m) {
+        check.on_message(m);
         const Json* action = find_field(m, "action");
-        if (action && action->is_string() && action->get_ref<const std::string&>() == "player_update") clock->on_update(m, slot);
+        if (timing.load(std::memory_order_acquire) && action && action->is_string() &&
+            action->get_ref<const std::string&>() == "player_update")
+            clock->on_update(m, slot);
     });
 }
 
-void BotPlayer::step(long long n) {
-    // Back and forth around the spawn, at most a few pixels a report; the tiny fraction makes
-    // every reported x unique, so that its arrival can be matched to its sending.
-    const double phase = double(n) * 0.15 + index_ * 0.7;
-    const double x = std::round((x0_ + 60.0 * std::sin(phase)) * 100.0) / 100.0 + double(n % 100000) * 1e-7;
+void BotPlayer::step(long long n, double x) {
     clock_.on_sent(static_cast<std::size_t>(index_), x);
     client_.send_json(Json{{"action", "update_state"},
-                           {"data", {{"position", {x, y0_}}, {"direction", std::cos(phase) >= 0 ? "right" : "left"}, {"map_id", 100001}}}});
-    if ((n + index_) % 10 == 0 && !enemy_ids_.empty()) {
+                           {"data", {{"position", {x, y0_}}, {"direction", BotMotion::facing_right(index_, n) ? "right" : "left"}, {"map_id", map_id_}}}});
+    if (BotMotion::attacks(index_, n) && !enemy_ids_.empty()) {
         const Json& target = enemy_ids_[static_cast<std::size_t>(n / 10 + index_) % enemy_ids_.size()];
         client_.send_json(Json{{"action", "attack"},
                                {"data", {{"target_id", target}, {"position", {std::trunc(x), std::trunc(y0_)}}, {"direction", "right"}}}});

@@ -1,5 +1,6 @@
 #pragma once
 // One simulated player of the load benchmark.
+#include "area_check.h"
 #include "common/json_util.h"
 #include "delivery_clock.h"
 #include "network/game_client.h"
@@ -8,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,18 +25,25 @@ class BotPlayer {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Called between the character's creation and its entry into the world, with its id and stats.
+    using BeforeEntry = std::function<void(long long char_id, const Json& stats)>;
+
     BotPlayer(int index, unsigned short port, DeliveryClock& clock);
     // Signs up, logs in, creates a character and enters the world.
-    bool enter();
-    // From now on every "player_update" received is timed.
-    void listen();
-    // One report (every call) and an attack (every tenth).
-    void step(long long n);
+    bool enter(const BeforeEntry& before_entry = nullptr);
+    // Every message received goes to `check` (call before enter(), so that the first snapshot is
+    // seen); each "player_update" is timed while `timing` is set.
+    void listen(AreaCheck& check, const std::atomic<bool>& timing);
+    // One report of step n at x (every call) and an attack (every tenth).
+    void step(long long n, double x);
     // Stops listening and closes the connection.
     void stop();
 
     long long char_id() const { return char_id_; }
     int index() const { return index_; }
+    // Where the character entered the world: the place it plays around.
+    double home_x() const { return x0_; }
+    double home_y() const { return y0_; }
 
     // Soak play: from now on every message the bot receives is counted in `tally`. Call before enter().
     void listen_soak(SoakTally& tally);

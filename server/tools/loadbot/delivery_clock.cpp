@@ -58,15 +58,24 @@ bool DeliveryClock::_sent_at(const Player& sender, double x, Clock::rep& at) con
 }
 
 void DeliveryClock::on_update(const Json& message, std::size_t receiver) {
-    const auto now = Clock::now();
-    Player& own = players_[receiver];
-    bump(own.received);
     const Json* player = find_field(message, "player");
     const Json* id = player ? find_field(*player, "id") : nullptr;
     const Json* x = player ? find_field(*player, "x") : nullptr;
-    auto it = (id && id->is_number_integer()) ? slots_.find(id->get<long long>()) : slots_.end();
+    if (!id || !id->is_number_integer() || !x || !x->is_number()) {
+        bump(players_[receiver].received);
+        bump(players_[receiver].unmatched);
+        return;
+    }
+    on_update(id->get<long long>(), x->get<double>(), receiver);
+}
+
+void DeliveryClock::on_update(long long sender, double x, std::size_t receiver) {
+    const auto now = Clock::now();
+    Player& own = players_[receiver];
+    bump(own.received);
+    auto it = slots_.find(sender);
     Clock::rep at = 0;
-    if (!x || !x->is_number() || it == slots_.end() || !_sent_at(players_[it->second], x->get<double>(), at)) {
+    if (it == slots_.end() || !_sent_at(players_[it->second], x, at)) {
         bump(own.unmatched);
         return;
     }

@@ -40,6 +40,8 @@ public:
     void on_sent(std::size_t slot, double x);
     // A "player_update" arrived at the player of slot `receiver` (on that player's receive thread).
     void on_update(const Json& message, std::size_t receiver);
+    // The same for an update already read: the sender's character id and the x it carries.
+    void on_update(long long sender, double x, std::size_t receiver);
     void reset();
     Summary summary() const;
 

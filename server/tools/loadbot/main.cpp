@@ -3,8 +3,12 @@
 // valdrenn-server executable.
 //
 //   valdrenn-loadbot play   [--players 200] [--seconds 20]   N players moving at 10 reports a second
-//                           [--flush-ms 4] [--burst 1]      and attacking: tick time, delivery delay, CPU
-//                           [--bots-nice 10]                (--burst: all reports at once, not spread;
+//                           [--spread 1] [--full-every 20]  and attacking on a map generated for the run:
+//                           [--flush-ms 4] [--burst 1]      tick time, delivery delay, CPU, traffic
+//                           [--bots-nice 10]                (--spread 0: everyone in one place;
+//                                                           --full-every: one bot in that many keeps the
+//                                                           client's parser and checks what it is shown;
+//                                                           --burst: all reports at once, not spread;
 //                                                           --bots-nice: the bots' scheduling priority)
 //   valdrenn-loadbot logins [--clients 4] [--seconds 10]    logins per second with real Argon2id
 //   valdrenn-loadbot idle   [--connections 1000]            memory with idle connections
@@ -14,11 +18,13 @@
 //                           server's memory grows in the second half or anything prints an error line
 //
 // Result lines start with "[bench]" ("[soak]"); everything else the server and the clients print is dropped.
-#include "bot_player.h"
+#include "bot_crowd.h"
 #include "common/print_line.h"
+#include "load_map.h"
 #include "soak_run.h"
 #include "network/game_client.h"
 #include "server/core/game_server.h"
+#include "server/core/server_paths.h"
 
 #include <asio.hpp>
 #include <sys/resource.h>
@@ -76,13 +82,20 @@ struct Args {
 // A server in this process with its own temporary database.
 class BenchServer {
 public:
-    explicit BenchServer(const Args& args, bool real_hashing) {
+    // With a load map, the server plays on it (written into the temporary folder with its catalogues).
+    BenchServer(const Args& args, bool real_hashing, const LoadMap* map = nullptr) {
         dir_ = std::filesystem::temp_directory_path() / ("valdrenn_bench_" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir_);
         ServerOptions o;
         o.port = 0;
         o.db_path = (dir_ / "bench.db").string();
         o.maps_dir = args.maps_dir;
+        if (map) {
+            o.maps_dir = (dir_ / "maps").string();
+            o.data_dir = (dir_ / "data").string();
+            map->write(o.maps_dir, o.data_dir, default_data_dir());
+        }
+        db_path_ = o.db_path;
         o.save_interval = 30;
         o.flush_interval_ms = args.get("flush-ms", o.flush_interval_ms);
         if (!real_hashing) {
@@ -100,9 +113,11 @@ public:
     }
     GameServer& server() { return *server_; }
     unsigned short port() const { return port_; }
+    const std::string& db_path() const { return db_path_; }
 
 private:
     std::filesystem::path dir_;
+    std::string db_path_;
     std::unique_ptr<GameServer> server_;
     unsigned short port_ = 0;
 };
@@ -207,35 +222,26 @@ private:
 
 // The bots' side of the play benchmark, in its own process: N players enter, then each reports its
 // position 10 times a second (the reports of all players spread evenly over each 100 ms) and attacks
-// once a second. Tells the server's side when the measured window starts and ends, then the delays.
-int run_bots(int players, double seconds, bool burst, unsigned short port, LinePipe& to_server) {
-    DeliveryClock delivery(static_cast<std::size_t>(players));
-    std::vector<std::unique_ptr<BotPlayer>> bots;
-    for (int i = 0; i < players; ++i) {
-        auto bot = std::make_unique<BotPlayer>(i, port, delivery);
-        if (!bot->enter()) {
-            to_server.write_line("failed player " + std::to_string(i) + " could not enter the world");
-            return 1;
-        }
-        bots.push_back(std::move(bot));
+// once a second. Tells the server's side when the measured window starts and ends, then the figures.
+int run_bots(const BotsRun& run, LinePipe& to_server) {
+    DeliveryClock delivery(static_cast<std::size_t>(run.players));
+    BotCrowd crowd(run, delivery);
+    if (auto error = crowd.enter()) {
+        to_server.write_line("failed " + *error);
+        return 1;
     }
-    for (auto& bot : bots) delivery.add_sender(bot->char_id(), static_cast<std::size_t>(bot->index()));
-    for (auto& bot : bots) bot->listen();
 
     std::atomic<bool> running{true};
+    std::atomic<bool> counting{false};
     std::thread driver([&] {
         // Spread: one player's report every 100 ms / N. Burst: all N reports at the start of each 100 ms.
         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(100));
-        const auto spacing = burst ? Clock::duration::zero() : period / players;
+        const auto spacing = run.burst ? Clock::duration::zero() : period / run.players;
         auto next = Clock::now();
         for (long long step = 0; running; ++step) {
-            for (auto& bot : bots) {
-                bot->step(step);
-                if (burst) continue;
-                next += spacing;
-                std::this_thread::sleep_until(next);
-            }
-            if (!burst) continue;
+            crowd.count_expected(counting.load());
+            crowd.step(step, spacing, next);
+            if (!run.burst) continue;
             next += period;
             std::this_thread::sleep_until(next);
         }
@@ -243,71 +249,96 @@ int run_bots(int players, double seconds, bool burst, unsigned short port, LineP
 
     std::this_thread::sleep_for(std::chrono::seconds(3));  // warm-up
     delivery.reset();
+    counting = true;
+    const auto traffic0 = crowd.traffic();
     const double cpu0 = process_cpu_seconds(::getpid());
     to_server.write_line("start");
     const auto t0 = Clock::now();
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    std::this_thread::sleep_for(std::chrono::duration<double>(run.seconds));
     const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu = process_cpu_seconds(::getpid()) - cpu0;
+    const auto traffic1 = crowd.traffic();
     to_server.write_line("end");
     const auto d = delivery.summary();
     running = false;
     driver.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last reports reach everyone
+
+    const double fast = double(std::max<std::size_t>(1, crowd.fast_bots()));
+    const double bytes = double(traffic1.bytes - traffic0.bytes);
+    auto share = [&](std::uint64_t part) { return fixed(bytes > 0 ? 100.0 * double(part) / bytes : 0.0, 1) + "%"; };
     to_server.write_line("delivery samples=" + std::to_string(d.samples) + " p50_ms=" + fixed(d.p50_ms) +
                          " p99_ms=" + fixed(d.p99_ms) + " max_ms=" + fixed(d.max_ms) + " reports_sent=" +
                          std::to_string(d.sent) + " updates_received=" + std::to_string(d.received) +
-                         " updates_expected=" + std::to_string(d.sent * std::size_t(players - 1)) +
+                         " updates_expected=" + std::to_string(crowd.expected_updates()) +
                          " unmatched=" + std::to_string(d.unmatched));
+    to_server.write_line("traffic (fast bots) bytes_per_player_per_s=" + fixed(bytes / fast / wall, 0) +
+                         " lines_per_player_per_s=" + fixed(double(traffic1.lines - traffic0.lines) / fast / wall, 1) +
+                         " player_update_share=" + share(traffic1.player_update_bytes - traffic0.player_update_bytes) +
+                         " enemy_update_share=" + share(traffic1.enemy_update_bytes - traffic0.enemy_update_bytes) +
+                         " spawns=" + std::to_string(traffic1.spawns - traffic0.spawns) +
+                         " despawns=" + std::to_string(traffic1.despawns - traffic0.despawns) +
+                         " closed=" + std::to_string(crowd.closed()));
+    to_server.write_line("check " + crowd.check_line());
     to_server.write_line("bots cpu=" + fixed(100.0 * cpu / wall, 1) + "% rss_mb=" + fixed(rss_mb(::getpid()), 1));
-    for (auto& bot : bots) bot->stop();
-    bots.clear();
+    crowd.stop();
     return 0;
 }
 
-// The bots' process: "valdrenn-loadbot bots --players N --seconds S --port-fd A --report-fd B",
-// started by the play benchmark with the two pipe ends it reads the port from and reports to.
+// The bots' process: "valdrenn-loadbot bots --players N ... --port-fd A --report-fd B", started by
+// the play benchmark with the two pipe ends it reads the port and database from and reports to.
 int run_bots_process(const Args& args) {
     LinePipe from_server(static_cast<int>(args.get("port-fd", -1)), -1);
     LinePipe to_server(-1, static_cast<int>(args.get("report-fd", -1)));
     auto port_line = from_server.read_line();
     if (!port_line) return 1;
-    return run_bots(std::max(2, static_cast<int>(args.get("players", 200))), args.get("seconds", 20), args.get("burst", 0) != 0,
-                    static_cast<unsigned short>(std::atoi(port_line->c_str())), to_server);
+    BotsRun run;
+    run.players = std::max(2, static_cast<int>(args.get("players", 200)));
+    run.seconds = args.get("seconds", 20);
+    run.burst = args.get("burst", 0) != 0;
+    run.spread = args.get("spread", 1) != 0;
+    run.full_every = std::max(1, static_cast<int>(args.get("full-every", 20)));
+    const auto space = port_line->find(' ');
+    run.port = static_cast<unsigned short>(std::atoi(port_line->substr(0, space).c_str()));
+    run.db_path = space == std::string::npos ? "" : port_line->substr(space + 1);
+    return run_bots(run, to_server);
 }
 
-// Starts this program again as the bots' process. Its 200 receive threads each allocate and free
-// their messages; a larger per-thread cache of freed blocks keeps them out of the shared heap's locks.
+// Starts this program again as the bots' process. Its receive threads each allocate and free their
+// messages; a larger per-thread cache of freed blocks keeps them out of the shared heap's locks.
 // The bots run at a lower priority (nice) than the server: the load generator shares the server's
-// cores here, and its hundreds of runnable receive threads must not keep the server's one event-loop
-// thread waiting for a core, which a server on its own machine never does. Every delay the bots
-// themselves add (parsing each message on its player's receive thread) still counts.
-pid_t start_bots_process(int players, double seconds, bool burst, int nice, int port_fd, int report_fd) {
+// cores here, and its runnable receive threads must not keep the server's one event-loop thread
+// waiting for a core, which a server on its own machine never does. Every delay the bots themselves
+// add (reading each line on its receiving thread) still counts.
+pid_t start_bots_process(const Args& args, int players, int nice, int port_fd, int report_fd) {
     std::string tunables = "glibc.malloc.tcache_count=1024";
     if (const char* old = std::getenv("GLIBC_TUNABLES"); old && *old) tunables = std::string(old) + ":" + tunables;
-    std::vector<std::string> args = {"valdrenn-loadbot", "bots", "--players", std::to_string(players), "--seconds",
-                                     fixed(seconds, 3), "--port-fd", std::to_string(port_fd), "--report-fd",
-                                     std::to_string(report_fd), "--burst", burst ? "1" : "0"};
+    std::vector<std::string> argv_text = {"valdrenn-loadbot", "bots", "--players", std::to_string(players), "--seconds",
+                                          fixed(args.get("seconds", 20), 3), "--port-fd", std::to_string(port_fd),
+                                          "--report-fd", std::to_string(report_fd)};
+    for (const char* key : {"burst", "spread", "full-every"})
+        if (args.numbers.count(key)) argv_text.insert(argv_text.end(), {std::string("--") + key, fixed(args.get(key, 0), 0)});
     std::fflush(stdout);
     const pid_t pid = ::fork();  // before any thread is started
     if (pid != 0) return pid;
     ::setenv("GLIBC_TUNABLES", tunables.c_str(), 1);
     if (nice != 0) ::setpriority(PRIO_PROCESS, 0, nice);  // before any thread: threads inherit it
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
     ::execv("/proc/self/exe", argv.data());
     std::_Exit(127);
 }
 
 // The play benchmark: the server runs in this process, the bots in a child process, so that the
-// CPU use of each is measured on its own.
+// CPU use of each is measured on its own. The map is generated for the run (LoadMap).
 int run_play(const Args& args) {
     const int players = std::max(2, static_cast<int>(args.get("players", 200)));
-    const double seconds = args.get("seconds", 20);
+    const bool spread = args.get("spread", 1) != 0;
     LinePipe to_bots;
     LinePipe to_server;
     const int nice = static_cast<int>(args.get("bots-nice", 10));
-    const pid_t child = start_bots_process(players, seconds, args.get("burst", 0) != 0, nice, to_bots.read_fd(), to_server.write_fd());
+    const pid_t child = start_bots_process(args, players, nice, to_bots.read_fd(), to_server.write_fd());
     if (child < 0) {
         print_line("[bench] play: fork failed");
         return 1;
@@ -316,8 +347,9 @@ int run_play(const Args& args) {
     to_server.close_write();
     int status = 0;
     {
-        BenchServer bs(args, false);
-        to_bots.write_line(std::to_string(bs.port()));
+        const LoadMap map(players, spread);
+        BenchServer bs(args, false, &map);
+        to_bots.write_line(std::to_string(bs.port()) + " " + bs.db_path());
         double server_cpu0 = 0;
         double loop0 = 0;
         double bots_cpu0 = 0;
@@ -337,12 +369,14 @@ int run_play(const Args& args) {
                 const double bots_cpu = process_cpu_seconds(child) - bots_cpu0;
                 const double loop_cpu = bs.server().loop_cpu_seconds() - loop0;
                 const auto ticks = bs.server().tick_stats();
-                print_line("[bench] play players=" + std::to_string(players) + " seconds=" + fixed(wall, 1) +
-                           " ticks=" + std::to_string(ticks.ticks) + " tick_ms_median=" + fixed(ticks.median_ms, 3) +
-                           " tick_ms_p99=" + fixed(ticks.p99_ms, 3) + " bots_nice=" + std::to_string(nice) +
-                           " load_average=" + load_average());
+                print_line("[bench] play players=" + std::to_string(players) + (spread ? " spread" : " in_one_place") +
+                           " map_px=" + fixed(map.pixel_width(), 0) + " enemies=" + std::to_string(map.enemies()) +
+                           " seconds=" + fixed(wall, 1) + " ticks=" + std::to_string(ticks.ticks) +
+                           " tick_ms_median=" + fixed(ticks.median_ms, 3) + " tick_ms_p99=" + fixed(ticks.p99_ms, 3) +
+                           " bots_nice=" + std::to_string(nice) + " load_average=" + load_average());
                 print_line("[bench] play cpu (% of one core): server process=" + fixed(100.0 * server_cpu / wall, 1) +
-                           " (event loop " + fixed(100.0 * loop_cpu / wall, 1) + ") bots process=" +
+                           " (event loop " + fixed(100.0 * loop_cpu / wall, 1) + ") per player=" +
+                           fixed(100.0 * server_cpu / wall / players, 3) + " bots process=" +
                            fixed(100.0 * bots_cpu / wall, 1) + " server rss_mb=" + fixed(rss_mb(::getpid()), 1) +
                            " bots rss_mb=" + fixed(rss_mb(child), 1));
                 result.clear();
@@ -487,7 +521,8 @@ int main(int argc, char** argv) {
     if (args.mode == "logins") return vd::bench::run_logins(args);
     if (args.mode == "idle") return vd::bench::run_idle(args);
     if (args.mode == "soak") return vd::bench::run_soak(args);
-    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle|soak [--players N] [--seconds S] [--flush-ms MS] [--burst 1] [--bots-nice N] "
+    vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle|soak [--players N] [--seconds S] [--spread 0|1] [--full-every K] "
+                   "[--flush-ms MS] [--burst 1] [--bots-nice N] "
                    "[--clients C] [--connections N] [--bots N] [--maps DIR] [--server PATH]");
     return 2;
 }
