@@ -70,6 +70,13 @@ void ServerFixture::restart_server() {
     start_server();
 }
 
+void ServerFixture::use_flat_world() {
+    options.maps_dir = (dir / "no_maps").string();
+    options.data_dir = (dir / "data").string();
+    options.respawn_delay = 0.0;
+    std::filesystem::create_directories(options.data_dir);
+}
+
 std::unique_ptr<GameClient> ServerFixture::connect() {
     auto c = std::make_unique<GameClient>("127.0.0.1", port);
     c->connect();

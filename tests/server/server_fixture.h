@@ -49,6 +49,9 @@ protected:
 
     void start_server();
     void restart_server();
+    // Flat ground (no map files) and catalogues of the test's own in dir/data, with no wait before a
+    // fallen character returns.
+    void use_flat_world();
 
     std::unique_ptr<GameClient> connect();
     // The next message with that action (other messages are dropped), or nothing after the time-out.

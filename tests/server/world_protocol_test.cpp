@@ -15,10 +15,7 @@ class WorldProtocol : public ServerFixture {
 protected:
     void SetUp() override {
         ServerFixture::SetUp();
-        options.maps_dir = (dir / "no_maps").string();
-        options.data_dir = (dir / "data").string();
-        options.respawn_delay = 0.0;
-        std::filesystem::create_directories(options.data_dir);
+        use_flat_world();
         write_catalogues();
     }
 
