@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vd {
 namespace {
 using namespace vd::test;
@@ -166,6 +168,31 @@ TEST_F(SelectionScreen, DeletionAnsweredNoKeepsAndYesRemoves) {
     ASSERT_EQ(characters_.size(), 1u);
     EXPECT_EQ(characters_[0]["name"], "Brom");  // moved up to slot0
     EXPECT_FALSE(screen.selected_slot());
+}
+
+// The name in the confirmation line comes from the server: control characters and escapes in it
+// never reach the terminal.
+TEST_F(SelectionScreen, TheDeletedNameIsPrintedHarmless) {
+    characters_[0]["name"] = "Ar\x1b[2J\nia\x7f";
+    connect();
+    CharacterSelection screen(window(), characters_, *client_);
+    FrameScript script;
+    script.on("CharacterSelection", 0, [&] {
+        click(screen, "slot0");
+        push_key(SDLK_DELETE);
+    });
+    script.on("CharacterSelection.confirm", 0, [] { push_key(SDLK_y); });
+    int frames = 0;
+    screen.set_frame_hook([&, inner = script.hook()](std::string_view name) {
+        inner(name);
+        if (name == "CharacterSelection" && (characters_.size() == 1 || ++frames > 3000)) push_quit();
+    });
+    EXPECT_TRUE(screen.run().empty());
+    ASSERT_EQ(characters_.size(), 1u);
+    EXPECT_EQ(lines_.count("Deleted Ar?[2J?ia? confirmed by server"), 1u);
+    for (const std::string& line : lines_.lines())
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+            << line;
 }
 
 TEST_F(SelectionScreen, DeletionWithoutReplyKeepsTheCharacterAndTheSelection) {
