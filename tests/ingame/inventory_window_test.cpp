@@ -495,22 +495,24 @@ TEST(InventoryWindow, DetailsBoxIsBoundedWhateverTheItemCarries) {
         const char* what;
         int stats;
         std::size_t name_length;
+        char letter;                       // the name is this letter, repeated
         std::size_t lines;                 // shown
         std::optional<std::string> last;  // the last line shown, when it says what is left out
     };
     // An item with n stats has n + 2 lines: its name, its grade and one per stat.
     const int most = int(InventoryWindow::MAX_DETAIL_LINES);
     const Case cases[] = {
-        {"a few stats", 3, 10, 5, std::nullopt},
-        {"exactly as many lines as shown", most - 2, 10, std::size_t(most), std::nullopt},
-        {"one line more", most - 1, 10, std::size_t(most), "\u2026and 2 more"},
-        {"thousands of stats", 5000, 10, std::size_t(most), "\u2026and " + std::to_string(5002 - (most - 1)) + " more"},
-        {"a name of a million characters", 1, 1000000, 3, std::nullopt},
+        {"a few stats", 3, 10, 'N', 5, std::nullopt},
+        {"exactly as many lines as shown", most - 2, 10, 'N', std::size_t(most), std::nullopt},
+        {"one line more", most - 1, 10, 'N', std::size_t(most), "\u2026and 2 more"},
+        {"thousands of stats", 5000, 10, 'N', std::size_t(most), "\u2026and " + std::to_string(5002 - (most - 1)) + " more"},
+        {"a name of a million characters", 1, 1000000, 'N', 3, std::nullopt},
+        {"a name of the widest letters", 1, 1000, 'W', 3, std::nullopt},  // wider than the box may be
     };
     for (const Case& c : cases) {
         Json stats = Json::object();
         for (int i = 0; i < c.stats; ++i) stats["S" + std::to_string(i)] = i + 1;
-        const InventoryItem it(Json{{"seed_data", {{"name", std::string(c.name_length, 'N')}, {"stats", stats}}}});
+        const InventoryItem it(Json{{"seed_data", {{"name", std::string(c.name_length, c.letter)}, {"stats", stats}}}});
         const auto box = InventoryWindow::layout_details(it, SDL_Point{0, 0}, 1920, 1080, font22);
         EXPECT_EQ(box.lines.size(), c.lines) << c.what;
         EXPECT_EQ(box.colors.size(), box.lines.size()) << c.what;
