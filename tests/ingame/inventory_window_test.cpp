@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace vd {
@@ -284,6 +285,34 @@ TEST(InventoryWindow, DropsOnGearRegions) {
             EXPECT_TRUE(h.log.contains(c.line));
         }
         EXPECT_FALSE(h.window->dragging_slot);
+    }
+}
+
+// Item names and types come from the server: printed, their control characters and escapes become '?'.
+TEST(InventoryWindow, ItemTextsFromTheServerArePrintedHarmless) {
+    const std::string bad = "X\x1b[2J\ny\x7f";
+    struct Case {
+        const char* what;
+        std::string type;
+        std::string name;
+        std::function<SDL_Point(Harness&)> to;
+        const char* line;
+    } cases[] = {
+        {"moved", "weapon", bad, [](Harness& h) { return h.slot(14); }, "[Inventory] Moving item X?[2J?y? from slot 3 to 14"},
+        {"dropped", "weapon", bad, [](Harness&) { return SDL_Point{5, 5}; }, "[Inventory] Dropping item X?[2J?y?"},
+        {"equipped", "weapon", bad, [](Harness& h) { return h.gear("Weapon"); }, "[Inventory] Equipping X?[2J?y? to Weapon"},
+        {"refused", bad, "Sword", [](Harness& h) { return h.gear("Helmet"); }, "[Inventory] Cannot equip X?[2J?y? to Helmet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.load(Json::array({item(31, 3, c.type, c.name)}));
+        h.open_and_draw();
+        h.gesture(h.slot(3), c.to(h));
+        EXPECT_TRUE(h.log.contains(c.line));
+        for (const std::string& line : h.log.lines())
+            EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; }))
+                << line;
     }
 }
 
