@@ -183,6 +183,10 @@ TEST_F(GameLoopTest, DispatcherAppliesEachMessageAsItsRuleSays) {
          Json{{"action", "item_moved"}, {"status", "error"}, {"message", "Slot is taken"}},
          {"[Server Error] Slot is taken"},
          [](GameLoop&, Player&) {}},
+        {"error report whose text would drive the terminal",
+         Json{{"action", "item_moved"}, {"status", "error"}, {"message", "Slot\x1b[2J\ntaken\x7f"}},
+         {"[Server Error] Slot?[2J?taken?"},
+         [](GameLoop&, Player&) {}},
         {"error report without text", Json{{"action", "attack_ok"}, {"status", "error"}}, {"[Server Error] Unknown error"},
          [](GameLoop& g, Player&) { EXPECT_TRUE(g.damage_numbers.empty()); }},
         {"enemy_death with id 0 is ignored", Json{{"action", "enemy_death"}, {"data", {{"id", 0}}}}, {},
@@ -595,6 +599,37 @@ TEST_F(GameLoopTest, XAttacksTheNearestEnemyInRangeOrSaysThereIsNone) {
     const auto lines = server.wait_for_lines(4);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3], R"({"action":"attack","data":{"target_id":"e17","position":[1203,895],"direction":"right"}})");
+}
+
+// The position sent with an X attack comes from numbers the server gave: far outside any map it is
+// pinned, never undefined.
+TEST_F(GameLoopTest, XAttackPositionsFarOutsideAnyMapArePinned) {
+    Window window(800, 600, false, "test");
+    start(window);
+    ASSERT_EQ(server.wait_for_lines(3).size(), 3u);
+    struct Case {
+        double x, y;
+        const char* position;
+    };
+    const Case cases[] = {
+        {1e300, 1e300, "[9000000000000000000,9000000000000000000]"},
+        {-1e300, -1e300, "[-9000000000000000000,-9000000000000000000]"},
+        {1e19, -1e19, "[9000000000000000000,-9000000000000000000]"},  // just past long long
+    };
+    std::size_t sent = 3;
+    for (const Case& c : cases) {
+        game->enemy_manager->enemies.clear();
+        player->x = c.x;
+        player->y = c.y;
+        // An enemy where the player stands, so that the X key finds it in range.
+        game->enemy_manager->add_enemy(enemy_record("e1", c.x, c.y));
+        push(key_press(SDLK_x));
+        game->_handle_events(window);
+        const auto lines = server.wait_for_lines(sent + 1);
+        ASSERT_EQ(lines.size(), sent + 1) << c.x << ", " << c.y;
+        EXPECT_EQ(Json::parse(lines[sent])["data"]["position"].dump(), c.position) << c.x << ", " << c.y;
+        ++sent;
+    }
 }
 
 TEST_F(GameLoopTest, MainMenuStartsTheCountdownWhichCanBeCancelledOrRunOut) {
