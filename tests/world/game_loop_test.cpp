@@ -375,6 +375,7 @@ TEST_F(GameLoopTest, PortalsAreTheObjectsNamedPortalInAnyCase) {
     EXPECT_DOUBLE_EQ(portals[1].radius, 0.5);
     EXPECT_DOUBLE_EQ(portals[2].x, 1005);
     EXPECT_DOUBLE_EQ(portals[2].y, 50);
+    EXPECT_DOUBLE_EQ(portals[2].radius, 0.1);  // saved as text
     EXPECT_EQ(g.portal_manager->portals.size(), 3u);
 }
 
@@ -384,8 +385,9 @@ TEST_F(GameLoopTest, CameraCollisionAndSizesComeFromTheMap) {
     EXPECT_EQ(g.camera->map_height, 40 * 32);
     const MapCollision* collision = g.collision_map();
     ASSERT_NE(collision, nullptr);
-    ASSERT_EQ(collision->layers.size(), 1u);  // the hidden layer is not solid
+    ASSERT_EQ(collision->layers.size(), 2u);  // the hidden layer is not solid
     EXPECT_TRUE(collision->solid_at(10, 32 * 32 + 1));
+    EXPECT_TRUE(collision->solid_at(79 * 32 + 1, 1));  // the layer whose flag is the text "True"
     EXPECT_FALSE(collision->solid_at(10, 20 * 32 + 1));  // the hidden ghost row
     EXPECT_EQ(player->game, &g);
 }
