@@ -353,19 +353,10 @@ long vm_size_kib() {
     return -1;
 }
 
-// The address of a port on the loopback interface.
-sockaddr_in loopback(int port) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    return addr;
-}
-
 // A socket listening on a free loopback port; the port is written to `port`.
 int listening_socket(int backlog, int& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr = loopback(0);
+    sockaddr_in addr = test::loopback_at(0);
     ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::listen(fd, backlog);
     socklen_t len = sizeof addr;

@@ -1,14 +1,11 @@
 #include "support/full_backlog.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace vd::test {
-
-namespace {
 
 sockaddr_in loopback_at(int port) {
     sockaddr_in addr{};
@@ -17,8 +14,6 @@ sockaddr_in loopback_at(int port) {
     addr.sin_port = htons(static_cast<uint16_t>(port));
     return addr;
 }
-
-}  // namespace
 
 FullBacklog::FullBacklog() {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -1,9 +1,14 @@
 #pragma once
 // A loopback port that listens but never accepts, with its queue of pending connections filled: a
 // connect to it neither completes nor fails until the system gives up on it (minutes later).
+#include <netinet/in.h>
+
 #include <vector>
 
 namespace vd::test {
+
+// The address of a port on the loopback interface.
+sockaddr_in loopback_at(int port);
 
 class FullBacklog {
 public:
