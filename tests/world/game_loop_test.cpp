@@ -812,6 +812,43 @@ TEST_F(GameLoopTest, TheChatKeepsClearOfTheHealthPanel) {
     EXPECT_FALSE(pixels_of(world, above) == above_alone) << "the chat is not drawn above the panel";
 }
 
+// A speaker's place comes from the server: one far to the left of any map has its bubble at the left
+// edge of the view, one far to the right at its right edge, like any speaker outside the view.
+TEST_F(GameLoopTest, ABubbleOfASpeakerFarOutsideTheMapStaysAtTheEdgeOnItsSide) {
+    Window window(800, 600, false, "test");
+    start(window);
+    game->chat->set_enabled(true);
+    // Pixels of the bubble's paper in a column band of the world surface, above the chat log (whose
+    // white letters would count too).
+    auto paper_in = [](const SDL_Surface* s, int left, int right) {
+        const int log_top = VitalsHud::placement(s->w, s->h).y - 300;
+        int n = 0;
+        for (int y = 0; y < log_top; ++y)
+            for (int x = left; x < right; ++x) {
+                const SDL_Color c = get_pixel(s, x, y);
+                n += c.r > 230 && c.g > 230 && c.b > 220;
+            }
+        return n;
+    };
+    struct Case {
+        double x;
+        bool left;  // the side the bubble keeps to
+    };
+    for (const Case& c : {Case{-5000, true}, Case{-1e300, true}, Case{1e300, false}, Case{-3e9, true}}) {
+        game->handle_server_message(
+            Json{{"action", "player_spawn"}, {"player", {{"id", 7}, {"name", "Ann"}, {"x", c.x}, {"y", 300}}}});
+        game->chat->handle_message(Json{{"action", "chat_message"},
+                                        {"data", {{"kind", "map"}, {"from", "Ann"}, {"from_id", 7}, {"text", "over here"}}}});
+        game->_draw_all(window);
+        const SDL_Surface* world = game->virtual_surface.get();
+        const int near = paper_in(world, c.left ? 0 : world->w - 400, c.left ? 400 : world->w);
+        const int far = paper_in(world, c.left ? world->w - 400 : 0, c.left ? world->w : 400);
+        EXPECT_GT(near, 500) << c.x;
+        EXPECT_EQ(far, 0) << c.x;
+        game->handle_server_message(Json{{"action", "player_despawn"}, {"char_id", 7}});
+    }
+}
+
 TEST_F(GameLoopTest, DeveloperSwitchTogglesTheHitboxOverlay) {
     Window window(800, 600, false, "test");
     start(window);
