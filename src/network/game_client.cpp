@@ -407,24 +407,25 @@ std::shared_ptr<GameClient::Delivered> GameClient::_drop_oldest() {
 void GameClient::push_message(std::shared_ptr<Delivered> msg) {
     const auto now = Clock::now();
     size_t dropped_for_room = 0;
+    const size_t byte_limit = queue_byte_limit_.load();
     {
         std::lock_guard lock(queue_mutex_);
         while (!response_queue_.empty() && now - response_queue_.front().first > QUEUE_MAX_AGE) _drop_oldest();
         if (waiting_requests_.load() == 0)
             while (response_queue_.size() >= QUEUE_IDLE_LIMIT) _drop_oldest();
-        while (!response_queue_.empty() && queued_bytes_ + msg->bytes > QUEUE_BYTE_LIMIT) {
+        while (!response_queue_.empty() && queued_bytes_ + msg->bytes > byte_limit) {
             _drop_oldest();
             ++dropped_for_room;
         }
         if (dropped_for_room > 0 && dropping_) dropped_for_room = 0;  // this flood was reported already
         else if (dropped_for_room > 0) dropping_ = true;
-        else if (queued_bytes_ < QUEUE_BYTE_LIMIT / 2) dropping_ = false;
+        else if (queued_bytes_ < byte_limit / 2) dropping_ = false;
         queued_bytes_ += msg->bytes;
         response_queue_.emplace_back(now, std::move(msg));
     }
     queue_cv_.notify_all();
     if (dropped_for_room > 0)
-        print_line("[!] Message queue over " + std::to_string(QUEUE_BYTE_LIMIT >> 20) + " MiB: dropped the oldest " +
+        print_line("[!] Message queue over " + std::to_string(byte_limit >> 20) + " MiB: dropped the oldest " +
                    std::to_string(dropped_for_room) + " messages");
 }
 

@@ -83,6 +83,8 @@ public:
     // A send that the server does not take within this time counts as a lost connection (SEND_TIMEOUT
     // unless a test sets another).
     void set_send_timeout(std::chrono::milliseconds timeout) { send_timeout_ = timeout; }
+    // The queue's byte limit (QUEUE_BYTE_LIMIT unless a test sets a smaller one, in whole MiB).
+    void set_queue_byte_limit(size_t bytes) { queue_byte_limit_ = bytes; }
     const std::string& host() const { return host_; }
     int port() const { return port_; }
     size_t queued_messages() const;
@@ -197,6 +199,7 @@ private:
     // owed a reply, and the queue keeps only its newest messages.
     std::atomic<int> waiting_requests_{0};
     std::atomic<std::chrono::milliseconds> send_timeout_{SEND_TIMEOUT};
+    std::atomic<size_t> queue_byte_limit_{QUEUE_BYTE_LIMIT};
 };
 
 }  // namespace vd

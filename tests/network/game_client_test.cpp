@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -377,12 +378,15 @@ struct DeafServer {
 };
 
 // A server that stops reading while it floods: the request whose send it holds counts as waiting, so
-// the queue keeps what arrives, up to its byte limit (the oldest go, with one printed line). The send
-// here waits far longer than the flood takes even on a crowded machine; the server's hang-up ends it.
+// the queue keeps what arrives, up to its byte limit (the oldest go, with one printed line). The limit is
+// 2 MiB here so that the flood arrives well within the queue's age limit even in a sanitizer build; the
+// send waits far longer than the flood takes; the server's hang-up ends it.
 TEST(GameClientRequest, AFloodWhileTheSendIsHeldIsCappedByBytes) {
     LineCapture capture;
     DeafServer server;
     GameClient client("127.0.0.1", server.port);
+    constexpr size_t limit = size_t{2} << 20;
+    client.set_queue_byte_limit(limit);
     client.set_send_timeout(std::chrono::minutes(2));
     client.connect();
     server.accepted = ::accept(server.fd, nullptr, nullptr);
@@ -390,9 +394,17 @@ TEST(GameClientRequest, AFloodWhileTheSendIsHeldIsCappedByBytes) {
     std::thread requester([&] {
         client.request(Json{{"action", "pad"}, {"p", std::string(32 << 20, 'x')}}, std::string("never"), 0.1);
     });
-    constexpr size_t line_bytes = 1 << 20;
+    // The flood starts once the request's bytes arrive: from then on the request counts as waiting (a
+    // slow build may take seconds to make the 32 MiB line, and until then only the newest few are kept).
+    int arrived = 0;
+    for (int i = 0; i < 2400 && arrived == 0; ++i) {
+        if (::ioctl(server.accepted, FIONREAD, &arrived) != 0) arrived = 0;
+        if (arrived == 0) std::this_thread::sleep_for(25ms);
+    }
+    ASSERT_GT(arrived, 0) << "the request was never sent";
+    constexpr size_t line_bytes = 64 << 10;
     const std::string pad(line_bytes - 64, 'p');
-    const size_t lines = (GameClient::QUEUE_BYTE_LIMIT / line_bytes) * 5 / 4;
+    const size_t lines = (limit / line_bytes) * 5 / 4;
     size_t sent_lines = 0;
     for (; sent_lines < lines; ++sent_lines) {
         const std::string line =
@@ -400,14 +412,15 @@ TEST(GameClientRequest, AFloodWhileTheSendIsHeldIsCappedByBytes) {
         if (::send(server.accepted, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) break;
     }
     EXPECT_EQ(sent_lines, lines);
-    for (int i = 0; i < 1200 && capture.count_prefix("[!] Message queue over 64 MiB") == 0; ++i)
+    for (int i = 0; i < 2400 && capture.count_prefix("[!] Message queue over 2 MiB") == 0; ++i)
         std::this_thread::sleep_for(25ms);
-    EXPECT_LE(client.queued_messages() * (line_bytes - 40), GameClient::QUEUE_BYTE_LIMIT);
+    EXPECT_LE(client.queued_messages() * (line_bytes - 40), limit);
+    EXPECT_GE(client.queued_messages() * line_bytes, limit / 2);
     EXPECT_TRUE(client.connected());
     ::close(server.accepted);  // unread bytes make this a reset: the held send fails at once
     server.accepted = -1;
     requester.join();
-    EXPECT_EQ(capture.count_prefix("[!] Message queue over 64 MiB: dropped the oldest "), 1u);
+    EXPECT_EQ(capture.count_prefix("[!] Message queue over 2 MiB: dropped the oldest "), 1u);
     EXPECT_EQ(capture.count_prefix("[!] Failed to send message: "), 1u);
     EXPECT_FALSE(client.connected());
 }
