@@ -115,6 +115,16 @@ bool LetterboxScaler::copy_same_size(SDL_Surface* world, SDL_Surface* screen) co
     return true;
 }
 
+const Uint8* LetterboxScaler::shown_rows(const SDL_Surface* world, const SDL_Surface* screen) {
+    if (!world || !screen || shows_unchanged(world, screen) || !same_colour_layout(world, screen)) return nullptr;
+    const Letterbox box = Letterbox::for_window(screen->w, screen->h);
+    if (box.scaled_width <= 0 || box.scaled_height <= 0 || box.x_offset < 0 || box.y_offset < 0) return nullptr;
+    if (src_w_ != world->w || src_h_ != world->h || dst_w_ != box.scaled_width || dst_h_ != box.scaled_height)
+        learn_mapping(world->w, world->h, box.scaled_width, box.scaled_height);
+    if (static_cast<int>(source_y_.size()) != box.scaled_height || static_cast<int>(shown_.size()) != world->h) return nullptr;
+    return shown_.data();
+}
+
 void LetterboxScaler::learn_mapping(int src_w, int src_h, int dst_w, int dst_h) {
     src_w_ = src_w;
     src_h_ = src_h;
@@ -123,6 +133,8 @@ void LetterboxScaler::learn_mapping(int src_w, int src_h, int dst_w, int dst_h) 
     source_x_ = sdl_mapping(src_w, dst_w, true);
     source_y_ = sdl_mapping(src_h, dst_h, false);
     std::tie(repeat_, repeat_columns_) = find_repeat(source_x_, src_w, REPEATS, static_cast<int>(std::size(REPEATS)));
+    shown_.assign(source_y_.empty() ? 0 : static_cast<std::size_t>(src_h), 0);
+    for (const int row : source_y_) shown_[static_cast<std::size_t>(row)] = 1;
 }
 
 void LetterboxScaler::scale_row(Uint32* out, const Uint32* in, int width) const {

@@ -19,6 +19,9 @@ public:
     // `present` would copy the world unchanged and drawing straight onto the window gives the
     // same picture.
     static bool shows_unchanged(const SDL_Surface* world, const SDL_Surface* screen);
+    // Per world row, 1 when `present` shows it in the window, 0 when the scaling skips it; null
+    // when every row is shown or `present` would scale some other way.
+    const Uint8* shown_rows(const SDL_Surface* world, const SDL_Surface* screen);
 
 private:
     bool copy_same_size(SDL_Surface* world, SDL_Surface* screen) const;
@@ -39,6 +42,7 @@ private:
     std::vector<int> source_y_;  // per window row of the picture
     int repeat_ = -1;            // the index in REPEATS the column table follows, or -1
     int repeat_columns_ = 0;     // the window columns [0, repeat_columns_) taken four at a time
+    std::vector<Uint8> shown_;   // per source row: taken by some window row
 };
 
 }  // namespace vd

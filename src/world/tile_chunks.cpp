@@ -259,7 +259,7 @@ void TileChunks::write_row(SDL_Surface* target, const SDL_Surface* under, int y,
     fill_under(target->w);
 }
 
-void TileChunks::draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under) {
+void TileChunks::draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under, const Uint8* rows) {
     if (!can_draw_onto(target) || chunk_columns_ == 0 || chunk_rows_ == 0) return;
     if (under && (under->w != target->w || under->h != target->h || under->format->format != SDL_PIXELFORMAT_ARGB8888 ||
                   SDL_MUSTLOCK(under)))
@@ -274,6 +274,7 @@ void TileChunks::draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surfa
         }
     // Each row is written, then its half-transparent pixels are blended while it is in the cache.
     for (int y = 0; y < target->h; ++y) {
+        if (rows && !rows[y]) continue;
         write_row(target, under, y, cam_x, cam_y, view);
         blend_partials(target, y, cam_x, cam_y, view);
     }

@@ -45,8 +45,9 @@ public:
     // Draws the tile layers with the camera at (cam_x, cam_y) onto `target` (see can_draw_onto).
     // With `under` (ARGB8888, the target's size), every target pixel ends as the tiles drawn over
     // `under`'s pixel at the same place, whatever the target held; without it, over the target's
-    // own picture.
-    void draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under = nullptr);
+    // own picture. With `rows` (one flag per target row), only the rows flagged 1 are written (and
+    // only where the half-transparent pixels are blended one by one); the others keep what they held.
+    void draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under = nullptr, const Uint8* rows = nullptr);
 
     std::size_t composed_chunks() const;
 
