@@ -9,6 +9,7 @@
 #include "../../bench/reference_scene.h"
 #include "common/print_line.h"
 #include "common/tmx_map.h"
+#include "core/config.h"
 #include "entities/enemy_sheet_cache.h"
 #include "gfx/media.h"
 #include "gfx/window.h"
@@ -308,6 +309,36 @@ TEST_F(ReferenceFrameTest, FramesOfAMovingCameraMatchAtOtherScales) {
             EXPECT_TRUE(same_picture(expected.get(), shown.get())) << w << "x" << h << ", shift " << shift;
         }
     }
+}
+
+// Where the GPU scales the world, the window may show any of its rows: a moving camera's world
+// surface is whole there, as the straightforward frame draws it.
+TEST_F(ReferenceFrameTest, WorldScaledByTheRendererIsWholeWhileTheCameraMoves) {
+    const Config saved = config();
+    config().PRESENT_PATH = "renderer";
+    const TmxMap map = TmxMap::load(get_asset_path("maps/reference.tmx"));
+    MapRenderer tiles(map);
+    Window window(1280, 720, false, "renderer, moving camera");
+    ASSERT_EQ(window.path(), Window::Path::renderer);
+    scene::Scene s(window, "reference.tmx", scene::CAMERA_X, scene::CAMERA_Y, scene::ENEMIES, scene::OTHER_PLAYERS,
+                   scene::NUMBERS);
+    s.frame(window, 1.0 / 60);
+    for (const int shift : {64, 1}) {
+        s.place_player();
+        s.player().x += shift;
+        s.loop()._draw_all(window);
+        SDL_Surface* world = s.loop().virtual_surface.get();
+        SurfacePtr drawn = create_surface(world->w, world->h);
+        SDL_SetSurfaceBlendMode(world, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(world, nullptr, drawn.get(), nullptr);
+        SDL_SetSurfaceBlendMode(world, SDL_BLENDMODE_BLEND);
+        SurfacePtr screen = create_surface(1280, 720);
+        scene::draw_straightforward(s, screen.get(), [&](SDL_Surface* target, int cam_x, int cam_y) {
+            draw_every_tile(map, tiles, target, cam_x, cam_y);
+        });
+        EXPECT_TRUE(same_picture(world, drawn.get())) << "shift " << shift;
+    }
+    config() = saved;
 }
 
 }  // namespace
