@@ -81,6 +81,6 @@ void Chat::draw_bubbles(SDL_Surface* world, int cam_x, int cam_y, const SpeechBu
     bubbles_.draw(world, cam_x, cam_y, anchor, view_.font());
 }
 
-void Chat::draw_panel(SDL_Surface* world) { view_.draw(world, log_, line_, own_id_); }
+void Chat::draw_panel(SDL_Surface* world, int reserved) { view_.draw(world, log_, line_, own_id_, reserved); }
 
 }  // namespace vd

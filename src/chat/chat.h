@@ -43,7 +43,8 @@ public:
     void update(double dt);
 
     void draw_bubbles(SDL_Surface* world, int cam_x, int cam_y, const SpeechBubbles::Anchor& anchor);
-    void draw_panel(SDL_Surface* world);
+    // The log and the line, above the `reserved` pixels at the bottom of the world.
+    void draw_panel(SDL_Surface* world, int reserved = 0);
 
     const ChatLine& line() const { return line_; }
     const ChatLog& log() const { return log_; }

@@ -3,6 +3,8 @@
 #include "common/chat_text.h"
 #include "common/utf8.h"
 
+#include <memory>
+
 namespace vd {
 
 namespace {
@@ -24,8 +26,28 @@ ChatLine::Result ChatLine::handle_event(const SDL_Event& event) {
         insert(event.text.text);
         return Result::none;
     }
-    if (event.type == SDL_KEYDOWN) return _key(event.key.keysym.sym);
-    return Result::none;
+    if (event.type != SDL_KEYDOWN) return Result::none;
+    const SDL_Keysym& k = event.key.keysym;
+    if ((k.sym == SDLK_v && (k.mod & KMOD_CTRL)) || (k.sym == SDLK_INSERT && (k.mod & KMOD_SHIFT))) {
+        _paste_clipboard();
+        return Result::none;
+    }
+    return _key(k.sym);
+}
+
+void ChatLine::_paste_clipboard() {
+    if (!SDL_HasClipboardText()) return;
+    char* text = SDL_GetClipboardText();  // an empty string when there is none
+    if (!text) return;
+    const std::unique_ptr<char, decltype(&SDL_free)> owned(text, SDL_free);
+    paste(owned.get());
+}
+
+void ChatLine::paste(std::string_view pasted) {
+    std::string flat(pasted.substr(0, MAX_PASTE_BYTES));
+    for (char& c : flat)
+        if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+    insert(flat);
 }
 
 ChatLine::Result ChatLine::_key(SDL_Keycode key) {

@@ -54,11 +54,11 @@ const std::vector<SurfacePtr>& ChatView::_rows(const ChatMessage& message, const
     return rows_[key] = std::move(rows);
 }
 
-void ChatView::draw(SDL_Surface* world, const ChatLog& log, const ChatLine& line, const Json& own_id) {
+void ChatView::draw(SDL_Surface* world, const ChatLog& log, const ChatLine& line, const Json& own_id, int reserved) {
     if (!world || !font_.valid()) return;
     const bool open = line.is_open();
     const int row_h = font_.height();
-    const int line_top = world->h - BOTTOM - row_h - 2 * PAD;
+    const int line_top = world->h - std::clamp(reserved, 0, world->h / 2) - BOTTOM - row_h - 2 * PAD;
     // The log, newest at the bottom, rows stacked upwards until MAX_ROWS.
     struct Row {
         SDL_Surface* picture;

@@ -16,7 +16,7 @@ class ChatView {
 public:
     static constexpr int FONT_SIZE = 26;
     static constexpr int LEFT = 24;
-    static constexpr int BOTTOM = 24;        // pixels between the chat line and the bottom edge
+    static constexpr int BOTTOM = 24;        // pixels between the chat line and what lies below it
     static constexpr int WIDTH = 780;        // of the log and the line
     static constexpr int MAX_ROWS = 14;      // rows of wrapped log text at most
     static constexpr const char* PROMPT = "Say: ";
@@ -27,7 +27,8 @@ public:
     static std::string label(const ChatMessage& message, const Json& own_id);
     static SDL_Color colour(ChatKind kind);
 
-    void draw(SDL_Surface* world, const ChatLog& log, const ChatLine& line, const Json& own_id);
+    // `reserved`: the pixels at the bottom of the world that the chat keeps clear (the health panel).
+    void draw(SDL_Surface* world, const ChatLog& log, const ChatLine& line, const Json& own_id, int reserved = 0);
     const FallbackFont& font() const { return font_; }
 
 private:

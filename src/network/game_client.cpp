@@ -118,9 +118,9 @@ int open_socket(const std::string& host, int port, const std::atomic<bool>& stop
     return fd;
 }
 
-// Writes all bytes within SEND_TIMEOUT: a server that stops reading cannot hold the sender longer.
-bool write_all(int fd, const std::string& bytes, std::string& error) {
-    const auto deadline = std::chrono::steady_clock::now() + GameClient::SEND_TIMEOUT;
+// Writes all bytes within `timeout`: a server that stops reading cannot hold the sender longer.
+bool write_all(int fd, const std::string& bytes, std::chrono::milliseconds timeout, std::string& error) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     size_t sent = 0;
     while (sent < bytes.size()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -129,7 +129,7 @@ bool write_all(int fd, const std::string& bytes, std::string& error) {
         if (ready < 0 && errno == EINTR) continue;
         if (ready == 0) {
             error = "the server took nothing for " +
-                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(GameClient::SEND_TIMEOUT).count()) + " s";
+                    std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) + " s";
             return false;
         }
         ssize_t n = ready < 0 ? -1 : ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -308,10 +308,15 @@ void GameClient::LineFramer::feed(const char* data, size_t size,
     }
 }
 
-void GameClient::handle_line(std::string_view raw) {
+void GameClient::handle_line(std::string_view raw) { _handle_line(raw, _generation()); }
+
+void GameClient::_handle_line(std::string_view raw, std::uint64_t generation) {
     const std::string_view line = trim_line(raw);
     if (line.empty()) return;
-    if (auto msg = _parse_line(line)) _deliver(std::move(msg), line);
+    auto msg = _parse_line(line);
+    if (!msg) return;
+    msg->generation = generation;
+    _deliver(std::move(msg), line);
 }
 
 std::shared_ptr<GameClient::Delivered> GameClient::_parse_line(std::string_view line) {
@@ -369,7 +374,7 @@ void GameClient::_deliver(std::shared_ptr<Delivered> shared, std::string_view li
 void GameClient::receive_loop(std::shared_ptr<Connection> conn) {
     LineFramer framer;
     char buf[READ_SIZE];
-    const auto on_line = [this](std::string_view line) { handle_line(line); };
+    const auto on_line = [this, generation = conn->generation](std::string_view line) { _handle_line(line, generation); };
     const auto on_overflow = [] {
         print_line("[!] Dropped a line from the server longer than " + std::to_string(MAX_LINE_BYTES) + " bytes");
     };
@@ -423,7 +428,7 @@ void GameClient::push_message(std::shared_ptr<Delivered> msg) {
                    std::to_string(dropped_for_room) + " messages");
 }
 
-std::optional<Message> GameClient::pop_message(Clock::time_point deadline) {
+std::optional<std::pair<Message, std::uint64_t>> GameClient::pop_message(Clock::time_point deadline) {
     std::unique_lock lock(queue_mutex_);
     if (!queue_cv_.wait_until(lock, deadline, [&] { return !response_queue_.empty() || stopping_.load(); }))
         return std::nullopt;
@@ -432,8 +437,9 @@ std::optional<Message> GameClient::pop_message(Clock::time_point deadline) {
     lock.unlock();
     // The handler may still be reading it on the receive thread: then it is copied. (The count of
     // holders would not do: reading it does not order the handler's reads before the move.)
-    if (delivered->handled.load(std::memory_order_acquire)) return std::move(delivered->msg);
-    return delivered->msg;
+    if (delivered->handled.load(std::memory_order_acquire))
+        return std::make_pair(std::move(delivered->msg), delivered->generation);
+    return std::make_pair(delivered->msg, delivered->generation);
 }
 
 GameClient::ConnectStatus GameClient::connect_status() const {
@@ -486,7 +492,7 @@ void GameClient::send(const std::string& message) {
     bool ok;
     {
         std::lock_guard lock(send_mutex_);
-        ok = write_all(conn->fd, message + "\n", error);
+        ok = write_all(conn->fd, message + "\n", send_timeout_.load(), error);
     }
     if (!ok) {
         print_line("[!] Failed to send message: " + error);
@@ -500,13 +506,23 @@ void GameClient::send(const std::string& message) {
 std::optional<Message> GameClient::request(const std::optional<Json>& data,
                                            const std::optional<std::string>& expect_action, double timeout) {
     WaitingRequest waiting(waiting_requests_);
-    if (data) send_json(*data);
+    std::uint64_t generation = 0;  // a plain wait takes a reply from any connection
+    if (data) {
+        send_json(*data);
+        generation = _generation();  // the connection that carried the request
+    }
+    return _await_reply(expect_action, timeout, generation);
+}
+
+std::optional<Message> GameClient::_await_reply(const std::optional<std::string>& expect, double timeout,
+                                                std::uint64_t generation) {
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                              std::chrono::duration<double>(std::max(timeout, 0.0)));
     while (!stopping_) {
-        auto msg = pop_message(deadline);
-        if (!msg) break;
-        if (!expect_action || action_is(*msg, *expect_action)) return msg;
+        auto popped = pop_message(deadline);
+        if (!popped) break;
+        if (generation != 0 && popped->second != generation) continue;
+        if (!expect || action_is(popped->first, *expect)) return std::move(popped->first);
     }
     print_line("[!] Request timed out");
     return std::nullopt;
@@ -528,7 +544,7 @@ std::optional<Message> GameClient::login(const std::string& username, const std:
     Json msg = {{"action", "login"}, {"data", {{"username", username}, {"password", password}}}};
     send_json(msg);
     const std::uint64_t generation = _generation();  // the connection that carried the request
-    auto reply = request(std::nullopt, "character_list", 5.0);
+    auto reply = _await_reply("character_list", 5.0, generation);
     print_line("[DEBUG] Login response: " +
                (reply ? printable(reply->dump(-1, ' ', false, Json::error_handler_t::replace)) : std::string("None")));
     if (reply && action_of(*reply) == "character_list" && _set_logged_in(generation, true)) {
@@ -551,7 +567,7 @@ void GameClient::relogin() {
     WaitingRequest waiting(waiting_requests_);  // its reply may come before the wait below starts
     send_json(msg);
     const std::uint64_t generation = _generation();  // the connection that carried the request
-    auto reply = request(std::nullopt, "character_list", 5.0);
+    auto reply = _await_reply("character_list", 5.0, generation);
     if (reply && action_of(*reply) == "character_list" && _set_logged_in(generation, true)) {
         {
             std::lock_guard ids(ids_mutex_);

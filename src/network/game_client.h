@@ -80,6 +80,9 @@ public:
     // Keeps the additions an "enter_game_ok" reply announces and, when this client shares any,
     // tells the server with one "client_features" line.
     void adopt_features(const Json& enter_reply);
+    // A send that the server does not take within this time counts as a lost connection (SEND_TIMEOUT
+    // unless a test sets another).
+    void set_send_timeout(std::chrono::milliseconds timeout) { send_timeout_ = timeout; }
     const std::string& host() const { return host_; }
     int port() const { return port_; }
     size_t queued_messages() const;
@@ -121,6 +124,7 @@ private:
     struct Delivered {
         Message msg;
         size_t bytes = 0;  // the length of its line
+        std::uint64_t generation = 0;  // of the connection that carried it
         std::atomic<bool> handled{false};
     };
 
@@ -139,7 +143,14 @@ private:
     std::optional<std::pair<std::string, std::string>> last_login() const;
     // The queue and the handler share one parsed message.
     void push_message(std::shared_ptr<Delivered> msg);
-    std::optional<Message> pop_message(Clock::time_point deadline);
+    // The oldest queued message with its connection's generation, or nothing at the deadline.
+    std::optional<std::pair<Message, std::uint64_t>> pop_message(Clock::time_point deadline);
+    // Waits for a message with the action `expect` (any, when none), dropping the others; when
+    // `generation` is not 0, only one that came on that connection counts: a reply left over from an
+    // earlier connection never answers a request sent on a later one.
+    std::optional<Message> _await_reply(const std::optional<std::string>& expect, double timeout,
+                                        std::uint64_t generation);
+    void _handle_line(std::string_view line, std::uint64_t generation);
     // Takes the oldest message off the queue; queue_mutex_ is held.
     std::shared_ptr<Delivered> _drop_oldest();
     bool start_thread(std::function<void()> body);
@@ -185,6 +196,7 @@ private:
     // Requests between their send and the end of their wait. While there are none, nobody can be
     // owed a reply, and the queue keeps only its newest messages.
     std::atomic<int> waiting_requests_{0};
+    std::atomic<std::chrono::milliseconds> send_timeout_{SEND_TIMEOUT};
 };
 
 }  // namespace vd

@@ -537,7 +537,8 @@ void GameLoop::_draw_all(Window& window) {
     chat->draw_bubbles(world, cam_x, cam_y, [this](const Json& id) { return _head_of(id); });
     notice.draw(world);
     if (status_window_open && status_window) status_window->draw(world);
-    chat->draw_panel(world);
+    // The chat sits above the health panel, which shares the bottom-left corner.
+    chat->draw_panel(world, world->h - VitalsHud::placement(world->w, world->h).y);
 
     if (!screen) return;
     gpu_scaled_ = false;

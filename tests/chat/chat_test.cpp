@@ -5,6 +5,7 @@
 #include "chat/chat_log.h"
 #include "chat/speech_bubbles.h"
 #include "chat/text_wrap.h"
+#include "common/chat_text.h"
 #include "common/print_line.h"
 #include "common/utf8.h"
 
@@ -102,6 +103,46 @@ TEST(ChatLine, EditingKeysMoveTheCursorByCharacters) {
     line.insert("bye");
     EXPECT_EQ(line.handle_event(key(SDLK_ESCAPE)), ChatLine::Result::close);
     EXPECT_EQ(line.take(), "");
+}
+
+// Ctrl+V and Shift+Insert paste the clipboard at the cursor as one line: breaks and tabs become
+// spaces, what a typed line may not hold is left out, and the length cap holds.
+TEST(ChatLine, PasteTakesTheClipboardAsOneLine) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    struct Case {
+        const char* clipboard;
+        SDL_Keycode sym;
+        Uint16 mod;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Καλημέρα привет 你好", SDLK_v, KMOD_LCTRL, "<Καλημέρα привет 你好>"},
+        {"two\r\nlines\tand a tab", SDLK_INSERT, KMOD_RSHIFT, "<two  lines and a tab>"},
+        {"bell\x07 and \u202Eoverride", SDLK_v, KMOD_RCTRL, "<bell and override>"},
+        {"plain v", SDLK_v, KMOD_NONE, "<>"},               // a v without Ctrl is no paste
+        {"insert alone", SDLK_INSERT, KMOD_NONE, "<>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        ASSERT_EQ(SDL_SetClipboardText(c.clipboard), 0) << SDL_GetError();
+        ChatLine line;
+        line.open();
+        line.insert("<>");
+        line.handle_event(key(SDLK_LEFT));
+        SDL_Event paste = key(c.sym);
+        paste.key.keysym.mod = c.mod;
+        EXPECT_EQ(line.handle_event(paste), ChatLine::Result::none);
+        EXPECT_EQ(line.text(), c.expected);
+    }
+    ChatLine full;
+    full.open();
+    const std::string long_text(5000, 'a');
+    ASSERT_EQ(SDL_SetClipboardText(long_text.c_str()), 0);
+    SDL_Event paste = key(SDLK_v);
+    paste.key.keysym.mod = KMOD_LCTRL;
+    full.handle_event(paste);
+    EXPECT_EQ(full.text(), std::string(ChatText::MAX_CHARACTERS, 'a'));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(ChatLine, HoldsAtMostTwoHundredCharactersOfAnyWidth) {

@@ -251,6 +251,42 @@ TEST(GameClientConnection, ReconnectWithoutALoginSendsAtOnce) {
     EXPECT_EQ(capture.count_prefix("[*] Re-sending login"), 0u);
 }
 
+// A "character_list" that arrived on an earlier connection (the late answer to a login that timed out)
+// is still queued when the player logs in again on a new one: only the new connection's own answer logs
+// it in; without one the login fails, and the user id is the new answer's.
+TEST(GameClientConnection, AListLeftFromAnEarlierConnectionNeverLogsInALaterOne) {
+    struct Case {
+        const char* name;
+        bool server_answers;
+    };
+    for (const Case& k : {Case{"the new connection is not answered", false}, Case{"the new connection is answered", true}}) {
+        SCOPED_TRACE(k.name);
+        LineCapture capture;
+        std::atomic<bool> answer{false};
+        LoopbackServer server([&](LoopbackServer& s, int conn, const std::string& line) {
+            if (answer && line.find("\"login\"") != std::string::npos)
+                s.send_line(conn, "{\"action\":\"character_list\",\"user\":{\"id\":42},\"characters\":[]}");
+        });
+        GameClient client("127.0.0.1", server.port());
+        client.connect();
+        ASSERT_TRUE(server.wait_for_connections(1));
+        server.send_line(0, "{\"action\":\"character_list\",\"user\":{\"id\":7},\"characters\":[]}");
+        for (int i = 0; i < 200 && client.queued_messages() == 0; ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(client.queued_messages(), 1u);
+        server.close_connection(0);
+        for (int i = 0; i < 200 && client.connected(); ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_FALSE(client.connected());
+        client.connect();
+        ASSERT_TRUE(server.wait_for_connections(2));
+        answer = k.server_answers;
+        const auto reply = client.login("alice", "secret-pass");
+        EXPECT_EQ(reply.has_value(), k.server_answers);
+        EXPECT_EQ(client.logged_in(), k.server_answers);
+        EXPECT_EQ(client.user_id(), k.server_answers ? Json(42) : Json());
+        EXPECT_EQ(capture.count(k.server_answers ? "[DEBUG] Login successful for alice" : "[DEBUG] Login failed for alice"), 1u);
+    }
+}
+
 TEST(GameClientConnection, SendWithNoServerIsDroppedWithALine) {
     LineCapture capture;
     int port;
@@ -350,12 +386,13 @@ struct DeafServer {
 };
 
 // A server that stops reading while it floods: the request whose send it holds counts as waiting, so
-// the queue keeps what arrives, up to its byte limit (the oldest go, with one printed line); the send
-// gives up after its time-out and the connection counts as lost.
+// the queue keeps what arrives, up to its byte limit (the oldest go, with one printed line). The send
+// here waits far longer than the flood takes even on a crowded machine; the server's hang-up ends it.
 TEST(GameClientRequest, AFloodWhileTheSendIsHeldIsCappedByBytes) {
     LineCapture capture;
     DeafServer server;
     GameClient client("127.0.0.1", server.port);
+    client.set_send_timeout(std::chrono::minutes(2));
     client.connect();
     server.accepted = ::accept(server.fd, nullptr, nullptr);
     ASSERT_GE(server.accepted, 0);
@@ -365,15 +402,37 @@ TEST(GameClientRequest, AFloodWhileTheSendIsHeldIsCappedByBytes) {
     constexpr size_t line_bytes = 1 << 20;
     const std::string pad(line_bytes - 64, 'p');
     const size_t lines = (GameClient::QUEUE_BYTE_LIMIT / line_bytes) * 5 / 4;
-    for (size_t i = 0; i < lines; ++i) {
-        const std::string line = "{\"action\":\"flood\",\"i\":" + std::to_string(i) + ",\"pad\":\"" + pad + "\"}\n";
+    size_t sent_lines = 0;
+    for (; sent_lines < lines; ++sent_lines) {
+        const std::string line =
+            "{\"action\":\"flood\",\"i\":" + std::to_string(sent_lines) + ",\"pad\":\"" + pad + "\"}\n";
         if (::send(server.accepted, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) break;
     }
-    for (int i = 0; i < 400 && capture.count_prefix("[!] Message queue over 64 MiB") == 0; ++i)
+    EXPECT_EQ(sent_lines, lines);
+    for (int i = 0; i < 1200 && capture.count_prefix("[!] Message queue over 64 MiB") == 0; ++i)
         std::this_thread::sleep_for(25ms);
     EXPECT_LE(client.queued_messages() * (line_bytes - 40), GameClient::QUEUE_BYTE_LIMIT);
+    EXPECT_TRUE(client.connected());
+    ::close(server.accepted);  // unread bytes make this a reset: the held send fails at once
+    server.accepted = -1;
     requester.join();
     EXPECT_EQ(capture.count_prefix("[!] Message queue over 64 MiB: dropped the oldest "), 1u);
+    EXPECT_EQ(capture.count_prefix("[!] Failed to send message: "), 1u);
+    EXPECT_FALSE(client.connected());
+}
+
+// A server that never reads holds a send for the send time-out at most; then the connection counts as
+// lost.
+TEST(GameClientRequest, ASendTheServerNeverTakesGivesUpAfterTheTimeOut) {
+    LineCapture capture;
+    DeafServer server;
+    GameClient client("127.0.0.1", server.port);
+    client.connect();
+    server.accepted = ::accept(server.fd, nullptr, nullptr);
+    ASSERT_GE(server.accepted, 0);
+    const auto start = std::chrono::steady_clock::now();
+    client.request(Json{{"action", "pad"}, {"p", std::string(32 << 20, 'x')}}, std::string("never"), 0.1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, GameClient::SEND_TIMEOUT);
     EXPECT_EQ(capture.count("[!] Failed to send message: the server took nothing for 5 s"), 1u);
     EXPECT_FALSE(client.connected());
 }

@@ -15,6 +15,7 @@
 #include "entities/networked_players.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "hud/vitals_hud.h"
 #include "ingame/countdown_popup.h"
 #include "ingame/game_menu.h"
 #include "ingame/inventory_window.h"
@@ -737,6 +738,41 @@ TEST_F(GameLoopTest, WhileTheChatLineIsOpenTheGameKeysTypeInsteadOfPlaying) {
     game->_handle_events(window);
     EXPECT_TRUE(game->inventory_window->is_open);
     EXPECT_FALSE(game->chat->typing());
+}
+
+// The chat log and line share the bottom-left corner with the health panel: they sit above it, and a
+// full log with the line open leaves every pixel of the panel as it was.
+TEST_F(GameLoopTest, TheChatKeepsClearOfTheHealthPanel) {
+    Window window(800, 600, false, "test");
+    start(window);
+    ASSERT_EQ(server.wait_for_lines(3).size(), 3u);
+    const auto pixels_of = [](SDL_Surface* s, const SDL_Rect& r) {
+        std::vector<Uint8> out;
+        const int bpp = s->format->BytesPerPixel;
+        for (int y = r.y; y < r.y + r.h; ++y) {
+            const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch + r.x * bpp;
+            out.insert(out.end(), row, row + r.w * bpp);
+        }
+        return out;
+    };
+    game->_draw_all(window);
+    SDL_Surface* world = game->virtual_surface.get();
+    const SDL_Rect panel = VitalsHud::placement(world->w, world->h);
+    const SDL_Rect above{ChatView::LEFT, panel.y - 300, ChatView::WIDTH, 300};
+    const auto panel_alone = pixels_of(world, panel);
+    const auto above_alone = pixels_of(world, above);
+
+    game->chat->set_enabled(true);
+    for (int i = 0; i < 10; ++i)
+        game->chat->handle_message(Json{{"action", "chat_message"},
+                                        {"data", {{"kind", "map"}, {"from", "Ann"}, {"from_id", 7},
+                                                  {"text", "line " + std::to_string(i) + " of a long talk"}}}});
+    push(key_press(Chat::OPEN_KEY));
+    game->_handle_events(window);
+    ASSERT_TRUE(game->chat->typing());
+    game->_draw_all(window);
+    EXPECT_TRUE(pixels_of(world, panel) == panel_alone) << "the chat drew over the health panel";
+    EXPECT_FALSE(pixels_of(world, above) == above_alone) << "the chat is not drawn above the panel";
 }
 
 TEST_F(GameLoopTest, DeveloperSwitchTogglesTheHitboxOverlay) {
