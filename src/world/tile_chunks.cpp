@@ -227,6 +227,32 @@ void blend_row(const TileChunks::Partial* begin, const TileChunks::Partial* end,
     }
 }
 
+#ifdef __SSE2__
+// blend_row with PixelBlend::scaled_sum, four pixels at a time where four partials in a row fall
+// on four different target pixels, left to right, inside the row.
+void blend_row_scaled_sum(const TileChunks::Partial* begin, const TileChunks::Partial* end, Uint32* out, int left,
+                          int width) {
+    const TileChunks::Partial* p = begin;
+    for (; end - p >= 4; p += 4) {
+        const int x0 = left + p[0].x, x1 = left + p[1].x, x2 = left + p[2].x, x3 = left + p[3].x;
+        if (x0 < 0 || x3 >= width || x0 >= x1 || x1 >= x2 || x2 >= x3) {
+            blend_row(p, p + 4, out, left, width, [](Uint32 s, Uint32 d) { return PixelBlend::scaled_sum(s, d); });
+            continue;
+        }
+        const __m128i src = _mm_set_epi32(static_cast<int>(p[3].pixel), static_cast<int>(p[2].pixel),
+                                          static_cast<int>(p[1].pixel), static_cast<int>(p[0].pixel));
+        const __m128i dst = _mm_set_epi32(static_cast<int>(out[x3]), static_cast<int>(out[x2]), static_cast<int>(out[x1]),
+                                          static_cast<int>(out[x0]));
+        const __m128i blended = PixelBlend::scaled_sum4(src, dst);
+        out[x0] = static_cast<Uint32>(_mm_cvtsi128_si32(blended));
+        out[x1] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_srli_si128(blended, 4)));
+        out[x2] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_srli_si128(blended, 8)));
+        out[x3] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_srli_si128(blended, 12)));
+    }
+    blend_row(p, end, out, left, width, [](Uint32 s, Uint32 d) { return PixelBlend::scaled_sum(s, d); });
+}
+#endif
+
 }  // namespace
 
 void TileChunks::write_row(SDL_Surface* target, const SDL_Surface* under, int y, int cam_x, int cam_y, const View& view) {
@@ -314,7 +340,11 @@ void TileChunks::blend_partials(SDL_Surface* target, int y, int cam_x, int cam_y
         const Partial* end = chunk.partials.data() + chunk.row_starts[chunk_y + 1];
         const int left = col * chunk_w - cam_x;
         if (formulas_[index] == PixelBlend::Formula::scaled_sum)
+#ifdef __SSE2__
+            blend_row_scaled_sum(begin, end, out, left, target->w);
+#else
             blend_row(begin, end, out, left, target->w, [](Uint32 s, Uint32 d) { return PixelBlend::scaled_sum(s, d); });
+#endif
         else if (formulas_[index] == PixelBlend::Formula::stepped_difference)
             blend_row(begin, end, out, left, target->w,
                       [](Uint32 s, Uint32 d) { return PixelBlend::stepped_difference(s, d); });
