@@ -46,14 +46,16 @@ void Portal::draw(SDL_Surface* surface, double x, double y, int radius, double d
     const int grey = grey_level(time);
     const double angle = std::fmod(30.0 * time, 360.0);
 
-    if (!cached_ || cached_radius_ != radius || cached_grey_ != grey || cached_alpha_ != alpha ||
-        cached_angle_ != angle) {
-        SurfacePtr disc = make_disc(radius, grey, alpha);
+    if (!disc_ || disc_radius_ != radius || disc_grey_ != grey || disc_alpha_ != alpha) {
+        disc_ = make_disc(radius, grey, alpha);
+        disc_radius_ = radius;
+        disc_grey_ = grey;
+        disc_alpha_ = alpha;
+        cached_.reset();
+    }
+    if (!cached_ || cached_angle_ != angle) {
         // Counter-clockwise turn; the turned image grows to hold the square, corners transparent.
-        cached_ = angle == 0.0 ? std::move(disc) : rotate(disc.get(), angle);
-        cached_radius_ = radius;
-        cached_grey_ = grey;
-        cached_alpha_ = alpha;
+        cached_ = angle == 0.0 ? make_disc(radius, grey, alpha) : rotate(disc_.get(), angle);
         cached_angle_ = angle;
     }
     if (!cached_) return;

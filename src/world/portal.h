@@ -24,11 +24,14 @@ public:
     int height;
 
 private:
-    // The last painted image, kept while radius, grey, alpha and angle stay the same.
+    // The unrotated disc, kept while radius, grey and alpha stay the same (the grey changes a few
+    // times a second, the angle every frame).
+    SurfacePtr disc_;
+    int disc_radius_ = -1;
+    int disc_grey_ = -1;
+    int disc_alpha_ = -1;
+    // The last painted image: the disc turned by `cached_angle_`.
     SurfacePtr cached_;
-    int cached_radius_ = -1;
-    int cached_grey_ = -1;
-    int cached_alpha_ = -1;
     double cached_angle_ = 0.0;
 };
 
