@@ -46,22 +46,26 @@ void Portal::draw(SDL_Surface* surface, double x, double y, int radius, double d
     const int grey = grey_level(time);
     const double angle = std::fmod(30.0 * time, 360.0);
 
-    if (!disc_ || disc_radius_ != radius || disc_grey_ != grey || disc_alpha_ != alpha) {
-        disc_ = make_disc(radius, grey, alpha);
-        disc_radius_ = radius;
-        disc_grey_ = grey;
-        disc_alpha_ = alpha;
-        cached_.reset();
+    const DiscKey key{radius, grey, alpha};
+    auto disc = discs_.find(key);
+    if (disc == discs_.end()) {
+        if (discs_.size() >= DISC_LIMIT) discs_.clear();
+        disc = discs_.emplace(key, make_disc(radius, grey, alpha)).first;
     }
-    if (!cached_ || cached_angle_ != angle) {
-        // Counter-clockwise turn; the turned image grows to hold the square, corners transparent.
-        cached_ = angle == 0.0 ? make_disc(radius, grey, alpha) : rotate(disc_.get(), angle);
-        cached_angle_ = angle;
+    const SDL_Surface* shown = disc->second.get();
+    if (angle != 0.0 && shown) {
+        if (!turned_ || turned_key_ != key || turned_angle_ != angle) {
+            // Counter-clockwise turn; the turned image grows to hold the square, corners transparent.
+            turned_ = rotate(shown, angle);
+            turned_key_ = key;
+            turned_angle_ = angle;
+        }
+        shown = turned_.get();
     }
-    if (!cached_) return;
-    const int left = static_cast<int>(std::floor(x)) - cached_->w / 2;
-    const int top = static_cast<int>(std::floor(y)) - cached_->h / 2;
-    blit(cached_.get(), surface, left, top);
+    if (!shown) return;
+    const int left = static_cast<int>(std::floor(x)) - shown->w / 2;
+    const int top = static_cast<int>(std::floor(y)) - shown->h / 2;
+    blit(shown, surface, left, top);
 }
 
 }  // namespace vd
