@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gfx/raster.h"
 
@@ -18,6 +19,15 @@ SurfacePtr Portal::make_disc(int radius, int grey, int alpha) {
     if (!disc) return disc;
     if (SDL_MUSTLOCK(disc.get())) SDL_LockSurface(disc.get());
     auto* pixels = static_cast<Uint8*>(disc->pixels);
+    // Discs are painted from the largest down, each replacing what it covers, so a pixel ends with
+    // the values of the smallest disc (radius i >= its distance) that covers it: disc i's pixel.
+    std::vector<Uint32> ring(static_cast<std::size_t>(radius) + 1);
+    for (int i = 1; i <= radius; ++i) {
+        const double t = static_cast<double>(i) / radius;
+        const auto level = static_cast<Uint8>(std::floor(grey * t));
+        const auto a = static_cast<Uint8>(std::floor(alpha * t));
+        ring[static_cast<std::size_t>(i)] = SDL_MapRGBA(disc->format, level, level, level, a);
+    }
     const double centre = radius;
     for (int py = 0; py < 2 * radius; ++py) {
         auto* row = reinterpret_cast<Uint32*>(pixels + py * disc->pitch);
@@ -26,13 +36,7 @@ SurfacePtr Portal::make_disc(int radius, int grey, int alpha) {
             const double dy = py + 0.5 - centre;
             const double dist = std::sqrt(dx * dx + dy * dy);
             if (dist > radius) continue;  // outside the largest disc: stays transparent
-            // Discs are painted from the largest down, each replacing what it covers, so a pixel
-            // ends with the values of the smallest disc (radius i >= its distance) that covers it.
-            const int i = std::max(1, static_cast<int>(std::ceil(dist)));
-            const double t = static_cast<double>(i) / radius;
-            const auto level = static_cast<Uint8>(std::floor(grey * t));
-            const auto a = static_cast<Uint8>(std::floor(alpha * t));
-            row[px] = SDL_MapRGBA(disc->format, level, level, level, a);
+            row[px] = ring[static_cast<std::size_t>(std::max(1, static_cast<int>(std::ceil(dist))))];
         }
     }
     if (SDL_MUSTLOCK(disc.get())) SDL_UnlockSurface(disc.get());
