@@ -39,9 +39,12 @@ SurfacePtr SpeechBubbles::_picture(const std::string& text, const FallbackFont& 
         rows.push_back(font.render(line, INK));
         text_w = std::max(text_w, rows.back() ? rows.back()->w : 0);
     }
-    const int row_h = std::max(font.height(), 1);
+    // A row is as tall as the font's line or as its picture, whichever is more.
+    const auto height_of = [&](const SurfacePtr& row) { return std::max({font.height(), row ? row->h : 0, 1}); };
+    int text_h = 0;
+    for (const SurfacePtr& row : rows) text_h += height_of(row);
     const int w = text_w + 2 * PADDING;
-    const int box_h = static_cast<int>(rows.size()) * row_h + 2 * PADDING - 4;
+    const int box_h = text_h + 2 * PADDING - 4;
     SurfacePtr picture = create_surface(w, box_h + TAIL);
     fill_rounded_rect(picture.get(), SDL_Rect{0, 0, w, box_h}, FILL, 12);
     draw_rect(picture.get(), SDL_Rect{0, 0, w, box_h}, EDGE, 2, 12);
@@ -55,7 +58,7 @@ SurfacePtr SpeechBubbles::_picture(const std::string& text, const FallbackFont& 
     int y = PADDING - 2;
     for (const SurfacePtr& row : rows) {
         if (row) blit(row.get(), picture.get(), (w - row->w) / 2, y);
-        y += row_h;
+        y += height_of(row);
     }
     return picture;
 }

@@ -60,8 +60,19 @@ Font FallbackFont::font_for(char32_t c) const {
     if (c < 0x80 || has_glyph(main_, c)) return main_;
     const std::string file = font_file_for(c);
     if (file.empty()) return main_;
-    Font fallback = Font::from_file(file, size_);
+    const Font fallback = _fallback(file);
     return has_glyph(fallback, c) ? fallback : main_;
+}
+
+Font FallbackFont::_fallback(const std::string& file) const {
+    if (auto it = fallbacks_.find(file); it != fallbacks_.end()) return it->second;
+    if (fallbacks_.size() >= MAX_FALLBACK_FACES) fallbacks_.clear();
+    // A face whose lines are taller than the main font's is opened smaller, so that a mixed line is
+    // no taller than a plain one (CJK faces fill their whole em square).
+    Font face = Font::from_file(file, size_);
+    for (int points = size_ - 1; points >= size_ / 2 && face.valid() && face.height() > main_.height(); --points)
+        face = Font::from_file(file, points);
+    return fallbacks_[file] = face;
 }
 
 std::vector<std::pair<std::string, Font>> FallbackFont::runs(std::string_view text) const {
@@ -86,23 +97,24 @@ int FallbackFont::width(std::string_view text) const {
 
 SurfacePtr FallbackFont::render(std::string_view text, SDL_Color color) const {
     const auto pieces = runs(text);
-    if (pieces.size() <= 1) return main_.render(pieces.empty() ? std::string() : pieces.front().first, color);
-    // Every run on the main font's baseline, the surface tall enough for the tallest.
-    int ascent = 0, width = 0;
+    if (pieces.empty()) return main_.render(std::string(), color);
+    if (pieces.size() == 1 && pieces.front().second.get() == main_.get()) return main_.render(pieces.front().first, color);
+    // Every run on the main font's baseline, moved up or down just enough to stay inside the line
+    // (a fallback face is no taller than the main font's line, but its baseline may sit elsewhere).
+    const int main_ascent = TTF_FontAscent(main_.get());
+    int width = 0, height = main_.height();
     for (const auto& [piece, font] : pieces) {
-        ascent = std::max(ascent, TTF_FontAscent(font.get()));
         width += font.size(piece).first;
+        height = std::max(height, font.height());
     }
-    int height = 0;
-    for (const auto& [piece, font] : pieces)
-        height = std::max(height, ascent - TTF_FontAscent(font.get()) + font.height());
     SurfacePtr out = create_surface(std::max(width, 1), std::max(height, 1));
     int x = 0;
     for (const auto& [piece, font] : pieces) {
         SurfacePtr part = font.render(piece, color);
         if (part && out) {
             SDL_SetSurfaceBlendMode(part.get(), SDL_BLENDMODE_NONE);
-            SDL_Rect at{x, ascent - TTF_FontAscent(font.get()), part->w, part->h};
+            const int y = std::clamp(main_ascent - TTF_FontAscent(font.get()), 0, std::max(0, height - part->h));
+            SDL_Rect at{x, y, part->w, part->h};
             SDL_BlitSurface(part.get(), nullptr, out.get(), &at);
         }
         x += font.size(piece).first;

@@ -31,8 +31,13 @@ public:
     static std::string font_file_for(char32_t c);
 
 private:
+    static constexpr std::size_t MAX_FALLBACK_FACES = 16;
+    // The face of a fallback font file, opened at the size that fits the main font's line.
+    Font _fallback(const std::string& file) const;
+
     Font main_;
     int size_ = 0;
+    mutable std::map<std::string, Font> fallbacks_;
 };
 
 }  // namespace vd

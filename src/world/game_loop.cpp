@@ -406,7 +406,10 @@ std::optional<SDL_Point> GameLoop::_head_of(const Json& id) const {
     // Other players are drawn whatever their record says; the player only once spawned.
     const Player* figure = id == char_id ? (player->spawned ? player.get() : nullptr) : networked_players->find(id);
     if (!figure) return std::nullopt;
-    return SDL_Point{static_cast<int>(figure->x) + figure->collision_width / 2, static_cast<int>(figure->y) - 8};
+    // The position may come from the server: far outside any map it is pinned, well inside int, so that
+    // placing the bubble in the view cannot overflow.
+    auto pinned = [](double v) { return whole_int(std::clamp(v, -1.0e9, 1.0e9)); };
+    return SDL_Point{pinned(figure->x) + figure->collision_width / 2, pinned(figure->y) - 8};
 }
 
 void GameLoop::_handle_click(Window& window, int x, int y) {

@@ -58,6 +58,8 @@ TEST(FallbackFont, AMixedLineIsDrawnInRunsOnOneBaseline) {
     SurfacePtr picture = font.render("hi 你好 there", SDL_Color{255, 255, 255, 255});
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->w, font.width("hi 你好 there"));
+    // No taller than a plain line: rows of the log, the chat line and bubbles are one line high.
+    EXPECT_LE(picture->h, font.height());
     // The CJK run is drawn: opaque pixels in its part of the picture.
     const int from = font.width("hi ");
     const int to = from + font.width("你好");
@@ -65,6 +67,16 @@ TEST(FallbackFont, AMixedLineIsDrawnInRunsOnOneBaseline) {
     for (int y = 0; y < picture->h; ++y)
         for (int x = from; x < to; ++x) inked += get_pixel(picture.get(), x, y).a > 128;
     EXPECT_GT(inked, 50);
+
+    // A line all in the fallback script is drawn with that font too, one line high.
+    SurfacePtr alone = font.render("你好世界", SDL_Color{255, 255, 255, 255});
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->w, font.width("你好世界"));
+    EXPECT_EQ(alone->h, font.height());
+    int alone_inked = 0;
+    for (int y = 0; y < alone->h; ++y)
+        for (int x = 0; x < alone->w; ++x) alone_inked += get_pixel(alone.get(), x, y).a > 128;
+    EXPECT_GT(alone_inked, 100);
 }
 
 }  // namespace

@@ -111,7 +111,9 @@ TEST_F(NetworkedPlayersTest, EveryIdButTheLocalCharactersIsShown) {
         EXPECT_EQ(fresh.find(c.id) != nullptr, c.shown) << c.id.dump();
         if (!c.shown) continue;
         fresh.handle_update(Json{{"id", c.id}, {"x", 30}, {"y", 40}});
-        EXPECT_EQ(fresh.find(c.id)->target_x, 30) << c.id.dump();
+        const Player* shown = fresh.find(c.id);
+        ASSERT_NE(shown, nullptr) << c.id.dump();
+        EXPECT_EQ(shown->target_x, 30) << c.id.dump();
         fresh.handle_despawn(c.id);
         EXPECT_TRUE(fresh.other_players.empty()) << c.id.dump();
     }

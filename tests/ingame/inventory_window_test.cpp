@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace vd {
@@ -287,6 +288,34 @@ TEST(InventoryWindow, DropsOnGearRegions) {
     }
 }
 
+// Item names and types come from the server: printed, their control characters and escapes become '?'.
+TEST(InventoryWindow, ItemTextsFromTheServerArePrintedHarmless) {
+    const std::string bad = "X\x1b[2J\ny\x7f";
+    struct Case {
+        const char* what;
+        std::string type;
+        std::string name;
+        std::function<SDL_Point(Harness&)> to;
+        const char* line;
+    } cases[] = {
+        {"moved", "weapon", bad, [](Harness& h) { return h.slot(14); }, "[Inventory] Moving item X?[2J?y? from slot 3 to 14"},
+        {"dropped", "weapon", bad, [](Harness&) { return SDL_Point{5, 5}; }, "[Inventory] Dropping item X?[2J?y?"},
+        {"equipped", "weapon", bad, [](Harness& h) { return h.gear("Weapon"); }, "[Inventory] Equipping X?[2J?y? to Weapon"},
+        {"refused", bad, "Sword", [](Harness& h) { return h.gear("Helmet"); }, "[Inventory] Cannot equip X?[2J?y? to Helmet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h;
+        h.load(Json::array({item(31, 3, c.type, c.name)}));
+        h.open_and_draw();
+        h.gesture(h.slot(3), c.to(h));
+        EXPECT_TRUE(h.log.contains(c.line));
+        for (const std::string& line : h.log.lines())
+            EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; }))
+                << line;
+    }
+}
+
 TEST(InventoryWindow, ClicksOnGearAndRightClicks) {
     Harness h;
     h.load(Json::array({item(51, 0, "weapon", "Sword", true, true), item(52, 1, "helmet", "Cap")}),
@@ -495,22 +524,24 @@ TEST(InventoryWindow, DetailsBoxIsBoundedWhateverTheItemCarries) {
         const char* what;
         int stats;
         std::size_t name_length;
+        char letter;                       // the name is this letter, repeated
         std::size_t lines;                 // shown
         std::optional<std::string> last;  // the last line shown, when it says what is left out
     };
     // An item with n stats has n + 2 lines: its name, its grade and one per stat.
     const int most = int(InventoryWindow::MAX_DETAIL_LINES);
     const Case cases[] = {
-        {"a few stats", 3, 10, 5, std::nullopt},
-        {"exactly as many lines as shown", most - 2, 10, std::size_t(most), std::nullopt},
-        {"one line more", most - 1, 10, std::size_t(most), "\u2026and 2 more"},
-        {"thousands of stats", 5000, 10, std::size_t(most), "\u2026and " + std::to_string(5002 - (most - 1)) + " more"},
-        {"a name of a million characters", 1, 1000000, 3, std::nullopt},
+        {"a few stats", 3, 10, 'N', 5, std::nullopt},
+        {"exactly as many lines as shown", most - 2, 10, 'N', std::size_t(most), std::nullopt},
+        {"one line more", most - 1, 10, 'N', std::size_t(most), "\u2026and 2 more"},
+        {"thousands of stats", 5000, 10, 'N', std::size_t(most), "\u2026and " + std::to_string(5002 - (most - 1)) + " more"},
+        {"a name of a million characters", 1, 1000000, 'N', 3, std::nullopt},
+        {"a name of the widest letters", 1, 1000, 'W', 3, std::nullopt},  // wider than the box may be
     };
     for (const Case& c : cases) {
         Json stats = Json::object();
         for (int i = 0; i < c.stats; ++i) stats["S" + std::to_string(i)] = i + 1;
-        const InventoryItem it(Json{{"seed_data", {{"name", std::string(c.name_length, 'N')}, {"stats", stats}}}});
+        const InventoryItem it(Json{{"seed_data", {{"name", std::string(c.name_length, c.letter)}, {"stats", stats}}}});
         const auto box = InventoryWindow::layout_details(it, SDL_Point{0, 0}, 1920, 1080, font22);
         EXPECT_EQ(box.lines.size(), c.lines) << c.what;
         EXPECT_EQ(box.colors.size(), box.lines.size()) << c.what;

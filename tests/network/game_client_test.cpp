@@ -1,5 +1,6 @@
 #include "network/game_client.h"
 
+#include "support/full_backlog.h"
 #include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -353,19 +353,10 @@ long vm_size_kib() {
     return -1;
 }
 
-// The address of a port on the loopback interface.
-sockaddr_in loopback(int port) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    return addr;
-}
-
 // A socket listening on a free loopback port; the port is written to `port`.
 int listening_socket(int backlog, int& port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr = loopback(0);
+    sockaddr_in addr = test::loopback_at(0);
     ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     ::listen(fd, backlog);
     socklen_t len = sizeof addr;
@@ -440,22 +431,11 @@ TEST(GameClientRequest, ASendTheServerNeverTakesGivesUpAfterTheTimeOut) {
 // A server whose queue of pending connections is full never completes a connect: the attempt gives up
 // after the connect time-out, and destroying the client during it returns at once.
 TEST(GameClientConnection, AConnectThatNeverCompletesGivesUp) {
-    DeafServer server;  // backlog of 1, never accepts
-    std::vector<int> fillers;
-    auto connects_at_once = [&] {
-        const int f = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        const sockaddr_in addr = loopback(server.port);
-        ::connect(f, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-        fillers.push_back(f);
-        pollfd p{f, POLLOUT, 0};
-        return ::poll(&p, 1, 300) > 0;
-    };
-    int filled = 0;
-    while (filled < 8 && connects_at_once()) ++filled;
-    if (filled >= 8) GTEST_SKIP() << "this system completes connects past the backlog";
+    test::FullBacklog server;
+    if (!server.full()) GTEST_SKIP() << "this system completes connects past the backlog";
     {
         LineCapture capture;
-        GameClient client("127.0.0.1", server.port);
+        GameClient client("127.0.0.1", server.port());
         const auto start = std::chrono::steady_clock::now();
         EXPECT_THROW(client.connect(), std::runtime_error);
         const auto took = std::chrono::steady_clock::now() - start;
@@ -465,7 +445,7 @@ TEST(GameClientConnection, AConnectThatNeverCompletesGivesUp) {
     {
         // A thread of the client's own (a re-login, the sign-up worker) waits in the connect: the
         // client's end wakes it and joins it at once.
-        auto client = std::make_unique<GameClient>("127.0.0.1", server.port);
+        auto client = std::make_unique<GameClient>("127.0.0.1", server.port());
         std::atomic<bool> in_connect{false};
         GameClient* raw = client.get();
         ASSERT_TRUE(client->run_worker([&in_connect, raw] {
@@ -481,7 +461,6 @@ TEST(GameClientConnection, AConnectThatNeverCompletesGivesUp) {
         client.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
     }
-    for (int f : fillers) ::close(f);
 }
 
 // A server that accepts every connection and closes it at once, with no thread per connection.

@@ -44,14 +44,36 @@ TEST(AttackGeometry, LayoutChangesTheBox) {
     EXPECT_EQ(attack_hitbox(0, 0, "right", 10, odd), (AttackRect{53, 0, 10, 64}));
 }
 
+// Positions and the weapon's range come from the server: beyond int (or not a number) they are
+// pinned, never undefined.
 TEST(AttackGeometry, OutOfRangeNumbersArePinned) {
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
     const double huge = 1e300;
-    AttackRect r = attack_hitbox(huge, -huge, "right", 100);
-    EXPECT_EQ(r.x, std::numeric_limits<int>::max());
-    EXPECT_EQ(r.y, std::numeric_limits<int>::min());
-    AttackRect n = attack_hitbox(std::numeric_limits<double>::quiet_NaN(), 5, "left", 100);
-    EXPECT_EQ(n.x, 0);
-    EXPECT_EQ(n.y, 5);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double x, y;
+        const char* direction;
+        double range;
+        int left, top, width;
+    };
+    const Case cases[] = {
+        {huge, -huge, "right", 100, most, least, 100},
+        {nan, 5, "left", 100, 0, 5, 100},
+        {1000, 800, "right", huge, 1053, 800, most},
+        {1000, 800, "right", inf, 1053, 800, most},
+        {1000, 800, "right", -huge, 1053, 800, least},
+        {1000, 800, "right", nan, 1053, 800, 0},
+        {1000, 800, "left", huge, least, 800, most},  // reaching that far left starts below int
+        {1000, 800, "right", 3e9, 1053, 800, most},     // just past int
+    };
+    for (const Case& c : cases) {
+        const AttackRect r = attack_hitbox(c.x, c.y, c.direction, c.range);
+        EXPECT_EQ(r.x, c.left) << c.x << " " << c.direction << " " << c.range;
+        EXPECT_EQ(r.y, c.top) << c.y;
+        EXPECT_EQ(r.w, c.width) << c.range;
+    }
 }
 
 struct OverlapCase {

@@ -7,6 +7,7 @@
 #include "server/world/level_table.h"
 #include "server/world/play_loop_rules.h"
 #include "server_fixture.h"
+#include "support/tmx_text.h"
 
 #include <sqlite3.h>
 
@@ -246,6 +247,39 @@ TEST_F(PlayLoopScenario, AReturnFromAfarIsAnArrivalForThoseAtTheSpawn) {
     EXPECT_EQ((*arrived)["player"]["id"], victim_record["id"]);
     EXPECT_EQ((*arrived)["player"]["x"], victim_record["x"]);
     EXPECT_TRUE((*arrived)["player"]["appearance"].is_object());
+}
+
+// A new character starts where the map's player spawn lets it come to rest: a spawn marked above
+// the ground drops to the ground (or the platform) under it, with the point below the 128-pixel box
+// on the last pixel row above the tiles.
+TEST_F(PlayLoopScenario, ANewCharacterStartsOnTheGroundUnderTheMapsSpawn) {
+    struct Case {
+        const char* what;
+        double spawn_x;
+        double spawn_y;
+        double start_y;
+    };
+    const Case cases[] = {
+        {"marked high above the ground", 1200, 300, 1024 - 1 - 128},
+        {"marked standing on the ground", 1200, 895, 895},
+        {"marked over the platform", 700, 100, 832 - 1 - 128},
+    };
+    write_catalogues(Json::array());
+    std::filesystem::create_directories(options.maps_dir);
+    int serial = 0;
+    for (const Case& c : cases) {
+        // Ground on row 32 (y 1024), a platform on row 26 (y 832) over columns 20..29.
+        std::ofstream(std::filesystem::path(options.maps_dir) / "sydney_a.tmx")
+            << one_layer_map([](int r, int col) { return r == 32 || (r == 26 && col >= 20 && col < 30); },
+                             "  <object id=\"1\" name=\"player_spawn\" x=\"" + std::to_string(c.spawn_x) + "\" y=\"" +
+                                 std::to_string(c.spawn_y) + "\"/>\n");
+        if (server) restart_server();
+        else start_server();
+        const Json record = new_character("spawn" + std::to_string(serial), "Spawn" + std::to_string(serial));
+        ++serial;
+        EXPECT_EQ(record.value("x", -1.0), c.spawn_x) << c.what;
+        EXPECT_EQ(record.value("y", -1.0), c.start_y) << c.what;
+    }
 }
 
 TEST_F(PlayLoopScenario, PotionsHealUpToTheMaximumUseUpTheStackAndRefuseWhatCannotBeUsed) {

@@ -10,6 +10,7 @@
 #include "server/world/inventory.h"
 #include "server/world/map_geometry.h"
 #include "server/world/server_enemy.h"
+#include "support/tmx_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <set>
 
@@ -185,6 +187,29 @@ TEST(MapGeometry, TheClientsLandingRuleOnFlatGround) {
     EXPECT_EQ(s.enemy_feet, 1024);
     EXPECT_LT(s.enemy_feet - 32, 895 + 128);
     EXPECT_GT(s.enemy_feet, 895);
+}
+
+// A map editor may save the layer's "collision" flag as text: the server reads it as the game does.
+TEST(MapGeometry, ACollisionFlagSavedAsTextCounts) {
+    struct Case {
+        const char* flag;  // the property's attributes
+        std::optional<double> rest;
+    };
+    const Case cases[] = {
+        {R"(type="bool" value="true")", 895.0}, {R"(value="true")", 895.0}, {R"(value="TRUE")", 895.0},
+        {R"(value="false")", std::nullopt},   {R"(type="bool" value="false")", std::nullopt},
+    };
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("vd_text_flag_" + std::to_string(::getpid()) + ".tmx");
+    for (const Case& c : cases) {
+        std::string text = test::one_layer_map([](int row, int) { return row == 32; }, "");
+        const std::string typed = R"(type="bool" value="true")";
+        text.replace(text.find(typed), typed.size(), c.flag);
+        std::ofstream(path) << text;
+        const MapGeometry g = MapGeometry::load(path.string());
+        EXPECT_EQ(g.player_landing_y(1200, 400), c.rest) << c.flag;
+    }
+    std::filesystem::remove(path);
 }
 
 TEST(MapGeometry, TheGeneratedMapsSpawnsStandOnItsSurfaces) {

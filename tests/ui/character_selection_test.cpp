@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vd {
 namespace {
 using namespace vd::test;
@@ -76,6 +78,22 @@ protected:
         const SDL_Point p = centre(screen, field);
         push_click(p.x, p.y);
     }
+    // On the screen's first frame the first slot is chosen and Delete pressed.
+    static void ask_to_delete_the_first(const CharacterSelection& screen, FrameScript& script) {
+        script.on("CharacterSelection", 0, [&screen] {
+            click(screen, "slot0");
+            push_key(SDLK_DELETE);
+        });
+    }
+    // Runs the screen with `script` until one character is left: the deletion is waited for while
+    // frames go on, and the screen is left once it is done (or after 3000 frames).
+    auto run_until_one_left(CharacterSelection& screen, FrameScript& script) {
+        screen.set_frame_hook([this, frames = 0, inner = script.hook()](std::string_view name) mutable {
+            inner(name);
+            if (name == "CharacterSelection" && (characters_.size() == 1 || ++frames > 3000)) push_quit();
+        });
+        return screen.run();
+    }
     std::unique_ptr<LoopbackServer> server_;
     std::unique_ptr<GameClient> client_;
     std::vector<Json> characters_{character(11, "Aria"), character(12, "Brom")};
@@ -139,10 +157,7 @@ TEST_F(SelectionScreen, DeletionAnsweredNoKeepsAndYesRemoves) {
     connect();
     CharacterSelection screen(window(), characters_, *client_);
     FrameScript script;
-    script.on("CharacterSelection", 0, [&] {
-        click(screen, "slot0");
-        push_key(SDLK_DELETE);
-    });
+    ask_to_delete_the_first(screen, script);
     script.on("CharacterSelection.confirm", 0, [] {
         push_key(SDLK_x);  // any other key keeps the question open
         push_text("x");
@@ -150,13 +165,7 @@ TEST_F(SelectionScreen, DeletionAnsweredNoKeepsAndYesRemoves) {
     });
     script.on("CharacterSelection", 1, [&] { click(screen, "delete_btn"); });
     script.on("CharacterSelection.confirm", 1, [] { push_key(SDLK_y); });
-    // The deletion is waited for while frames go on: the screen is left once it is done.
-    int frames = 0;
-    screen.set_frame_hook([&, inner = script.hook()](std::string_view name) {
-        inner(name);
-        if (name == "CharacterSelection" && (characters_.size() == 1 || ++frames > 3000)) push_quit();
-    });
-    EXPECT_TRUE(screen.run().empty());
+    EXPECT_TRUE(run_until_one_left(screen, script).empty());
     EXPECT_EQ(script.frames("CharacterSelection.confirm"), 2);
     const auto deletes = received(*server_, "delete_character");
     ASSERT_EQ(deletes.size(), 1u);
@@ -166,6 +175,23 @@ TEST_F(SelectionScreen, DeletionAnsweredNoKeepsAndYesRemoves) {
     ASSERT_EQ(characters_.size(), 1u);
     EXPECT_EQ(characters_[0]["name"], "Brom");  // moved up to slot0
     EXPECT_FALSE(screen.selected_slot());
+}
+
+// The name in the confirmation line comes from the server: control characters and escapes in it
+// never reach the terminal.
+TEST_F(SelectionScreen, TheDeletedNameIsPrintedHarmless) {
+    characters_[0]["name"] = "Ar\x1b[2J\nia\x7f";
+    connect();
+    CharacterSelection screen(window(), characters_, *client_);
+    FrameScript script;
+    ask_to_delete_the_first(screen, script);
+    script.on("CharacterSelection.confirm", 0, [] { push_key(SDLK_y); });
+    EXPECT_TRUE(run_until_one_left(screen, script).empty());
+    ASSERT_EQ(characters_.size(), 1u);
+    EXPECT_EQ(lines_.count("Deleted Ar?[2J?ia? confirmed by server"), 1u);
+    for (const std::string& line : lines_.lines())
+        EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+            << line;
 }
 
 TEST_F(SelectionScreen, DeletionWithoutReplyKeepsTheCharacterAndTheSelection) {

@@ -1,5 +1,6 @@
 // The account creation form: its rules, its focus, its limits and its worker against a loopback server.
 #include "network/game_client.h"
+#include "support/full_backlog.h"
 #include "ui/user_creation.h"
 #include "ui_test_support.h"
 
@@ -219,28 +220,39 @@ TEST_F(SignupScreen, RefusalStaysOnTheFormAndOtherMessagesReachThePreviousHandle
     for (int i = 0; i < 700 && form.running_workers() > 0; ++i) SDL_Delay(10);  // its request times out
 }
 
-// Leaving the game while the sign-up request waits destroys the connection under the worker: the
-// connection wakes the worker and waits for it, so the worker never touches a destroyed connection.
+// Leaving the game while the sign-up worker waits destroys the connection under it: the connection
+// wakes the worker and waits for it, so the worker never touches a destroyed connection. The worker
+// may wait for its reply or, with no connection yet, in a connect that never completes.
 TEST_F(SignupScreen, TheWorkerNeverOutlivesTheConnection) {
-    LoopbackServer server;  // takes the request and never answers
-    auto client = std::make_unique<GameClient>("127.0.0.1", server.port());
-    client->connect();
-    UserCreation form(window(), *client);
-    FrameScript script;
-    script.on("UserCreation", 0, [] {
-        type_valid_form();
-        push_key(SDLK_RETURN);  // on sign_up_btn
-    });
-    form.set_frame_hook([&, inner = script.hook()](std::string_view screen) {
-        inner(screen);
-        if (!server.all_lines().empty()) push_key(SDLK_ESCAPE);
-    });
-    EXPECT_EQ(form.run(), std::nullopt);
-    ASSERT_EQ(form.running_workers(), 1);  // still waiting for its reply
-    const Uint32 start = SDL_GetTicks();
-    client.reset();
-    EXPECT_EQ(form.running_workers(), 0);
-    EXPECT_LT(SDL_GetTicks() - start, 2000u);
+    struct Case {
+        const char* what;
+        bool connected;
+    };
+    for (const Case& c : {Case{"waiting for its reply", true}, Case{"waiting in its connect", false}}) {
+        LoopbackServer server;  // takes the request and never answers
+        test::FullBacklog unanswered;
+        if (!c.connected && !unanswered.full()) GTEST_SKIP() << "this system completes connects past the backlog";
+        auto client = std::make_unique<GameClient>("127.0.0.1", c.connected ? server.port() : unanswered.port());
+        if (c.connected) client->connect();
+        UserCreation form(window(), *client);
+        FrameScript script;
+        script.on("UserCreation", 0, [] {
+            type_valid_form();
+            push_key(SDLK_RETURN);  // on sign_up_btn
+        });
+        form.set_frame_hook([&, inner = script.hook()](std::string_view screen) {
+            inner(screen);
+            const bool waiting = c.connected ? !server.all_lines().empty() : lines_.count("[*] Connecting to server...") > 0;
+            if (waiting) push_key(SDLK_ESCAPE);
+        });
+        EXPECT_EQ(form.run(), std::nullopt) << c.what;
+        ASSERT_EQ(form.running_workers(), 1) << c.what;  // still waiting
+        SDL_Delay(200);
+        const Uint32 start = SDL_GetTicks();
+        client.reset();
+        EXPECT_EQ(form.running_workers(), 0) << c.what;
+        EXPECT_LT(SDL_GetTicks() - start, 2000u) << c.what;
+    }
 }
 
 TEST_F(SignupScreen, CancelSendsNothingAndInvalidInputStaysLocal) {

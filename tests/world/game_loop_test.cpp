@@ -183,6 +183,10 @@ TEST_F(GameLoopTest, DispatcherAppliesEachMessageAsItsRuleSays) {
          Json{{"action", "item_moved"}, {"status", "error"}, {"message", "Slot is taken"}},
          {"[Server Error] Slot is taken"},
          [](GameLoop&, Player&) {}},
+        {"error report whose text would drive the terminal",
+         Json{{"action", "item_moved"}, {"status", "error"}, {"message", "Slot\x1b[2J\ntaken\x7f"}},
+         {"[Server Error] Slot?[2J?taken?"},
+         [](GameLoop&, Player&) {}},
         {"error report without text", Json{{"action", "attack_ok"}, {"status", "error"}}, {"[Server Error] Unknown error"},
          [](GameLoop& g, Player&) { EXPECT_TRUE(g.damage_numbers.empty()); }},
         {"enemy_death with id 0 is ignored", Json{{"action", "enemy_death"}, {"data", {{"id", 0}}}}, {},
@@ -371,6 +375,7 @@ TEST_F(GameLoopTest, PortalsAreTheObjectsNamedPortalInAnyCase) {
     EXPECT_DOUBLE_EQ(portals[1].radius, 0.5);
     EXPECT_DOUBLE_EQ(portals[2].x, 1005);
     EXPECT_DOUBLE_EQ(portals[2].y, 50);
+    EXPECT_DOUBLE_EQ(portals[2].radius, 0.1);  // saved as text
     EXPECT_EQ(g.portal_manager->portals.size(), 3u);
 }
 
@@ -380,8 +385,9 @@ TEST_F(GameLoopTest, CameraCollisionAndSizesComeFromTheMap) {
     EXPECT_EQ(g.camera->map_height, 40 * 32);
     const MapCollision* collision = g.collision_map();
     ASSERT_NE(collision, nullptr);
-    ASSERT_EQ(collision->layers.size(), 1u);  // the hidden layer is not solid
+    ASSERT_EQ(collision->layers.size(), 2u);  // the hidden layer is not solid
     EXPECT_TRUE(collision->solid_at(10, 32 * 32 + 1));
+    EXPECT_TRUE(collision->solid_at(79 * 32 + 1, 1));  // the layer whose flag is the text "True"
     EXPECT_FALSE(collision->solid_at(10, 20 * 32 + 1));  // the hidden ghost row
     EXPECT_EQ(player->game, &g);
 }
@@ -597,6 +603,37 @@ TEST_F(GameLoopTest, XAttacksTheNearestEnemyInRangeOrSaysThereIsNone) {
     EXPECT_EQ(lines[3], R"({"action":"attack","data":{"target_id":"e17","position":[1203,895],"direction":"right"}})");
 }
 
+// The position sent with an X attack comes from numbers the server gave: far outside any map it is
+// pinned, never undefined.
+TEST_F(GameLoopTest, XAttackPositionsFarOutsideAnyMapArePinned) {
+    Window window(800, 600, false, "test");
+    start(window);
+    ASSERT_EQ(server.wait_for_lines(3).size(), 3u);
+    struct Case {
+        double x, y;
+        const char* position;
+    };
+    const Case cases[] = {
+        {1e300, 1e300, "[9000000000000000000,9000000000000000000]"},
+        {-1e300, -1e300, "[-9000000000000000000,-9000000000000000000]"},
+        {1e19, -1e19, "[9000000000000000000,-9000000000000000000]"},  // just past long long
+    };
+    std::size_t sent = 3;
+    for (const Case& c : cases) {
+        game->enemy_manager->enemies.clear();
+        player->x = c.x;
+        player->y = c.y;
+        // An enemy where the player stands, so that the X key finds it in range.
+        game->enemy_manager->add_enemy(enemy_record("e1", c.x, c.y));
+        push(key_press(SDLK_x));
+        game->_handle_events(window);
+        const auto lines = server.wait_for_lines(sent + 1);
+        ASSERT_EQ(lines.size(), sent + 1) << c.x << ", " << c.y;
+        EXPECT_EQ(Json::parse(lines[sent])["data"]["position"].dump(), c.position) << c.x << ", " << c.y;
+        ++sent;
+    }
+}
+
 TEST_F(GameLoopTest, MainMenuStartsTheCountdownWhichCanBeCancelledOrRunOut) {
     Window window(800, 600, false, "test");
     start(window);
@@ -773,6 +810,43 @@ TEST_F(GameLoopTest, TheChatKeepsClearOfTheHealthPanel) {
     game->_draw_all(window);
     EXPECT_TRUE(pixels_of(world, panel) == panel_alone) << "the chat drew over the health panel";
     EXPECT_FALSE(pixels_of(world, above) == above_alone) << "the chat is not drawn above the panel";
+}
+
+// A speaker's place comes from the server: one far to the left of any map has its bubble at the left
+// edge of the view, one far to the right at its right edge, like any speaker outside the view.
+TEST_F(GameLoopTest, ABubbleOfASpeakerFarOutsideTheMapStaysAtTheEdgeOnItsSide) {
+    Window window(800, 600, false, "test");
+    start(window);
+    game->chat->set_enabled(true);
+    // Pixels of the bubble's paper in a column band of the world surface, above the chat log (whose
+    // white letters would count too).
+    auto paper_in = [](const SDL_Surface* s, int left, int right) {
+        const int log_top = VitalsHud::placement(s->w, s->h).y - 300;
+        int n = 0;
+        for (int y = 0; y < log_top; ++y)
+            for (int x = left; x < right; ++x) {
+                const SDL_Color c = get_pixel(s, x, y);
+                n += c.r > 230 && c.g > 230 && c.b > 220;
+            }
+        return n;
+    };
+    struct Case {
+        double x;
+        bool left;  // the side the bubble keeps to
+    };
+    for (const Case& c : {Case{-5000, true}, Case{-1e300, true}, Case{1e300, false}, Case{-3e9, true}}) {
+        game->handle_server_message(
+            Json{{"action", "player_spawn"}, {"player", {{"id", 7}, {"name", "Ann"}, {"x", c.x}, {"y", 300}}}});
+        game->chat->handle_message(Json{{"action", "chat_message"},
+                                        {"data", {{"kind", "map"}, {"from", "Ann"}, {"from_id", 7}, {"text", "over here"}}}});
+        game->_draw_all(window);
+        const SDL_Surface* world = game->virtual_surface.get();
+        const int near = paper_in(world, c.left ? 0 : world->w - 400, c.left ? 400 : world->w);
+        const int far = paper_in(world, c.left ? world->w - 400 : 0, c.left ? world->w : 400);
+        EXPECT_GT(near, 500) << c.x;
+        EXPECT_EQ(far, 0) << c.x;
+        game->handle_server_message(Json{{"action", "player_despawn"}, {"char_id", 7}});
+    }
 }
 
 TEST_F(GameLoopTest, DeveloperSwitchTogglesTheHitboxOverlay) {

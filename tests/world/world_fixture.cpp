@@ -77,6 +77,11 @@ std::string map_text() {
 )";
     text += collision_layer(2, "ground", w, h, csv_layer(w, h, ground));
     text += collision_layer(3, "ghost", w, h, csv_layer(w, h, ghost), false);
+    // A layer whose flag was saved as text, with one tile in the top right corner, out of every view.
+    std::string ledge = collision_layer(5, "ledge", w, h, csv_layer(w, h, {{79, 0, 1u}}));
+    const std::string typed_flag = R"(type="bool" value="true")";
+    ledge.replace(ledge.find(typed_flag), typed_flag.size(), R"(value="True")");
+    text += ledge;
     text += R"( <objectgroup id="4" name="objects">
   <object id="1" name="portal" x="100" y="200" width="64" height="64"/>
   <object id="2" name="Portal" x="500" y="300">
@@ -87,7 +92,7 @@ std::string map_text() {
   </object>
   <object id="3" name="PORTAL" x="1000" y="40" width="10" height="20">
    <properties>
-    <property name="radius" type="float" value="0.1"/>
+    <property name="radius" value="0.1"/>
    </properties>
   </object>
   <object id="4" name="portals" x="10" y="10" width="10" height="10"/>
