@@ -9,6 +9,10 @@
 #include <map>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vd {
 
 class PixelBlend {
@@ -33,6 +37,25 @@ public:
             out |= ((((src >> shift) & 0xFFu) * a >> 8) + (((dst >> shift) & 0xFFu) * rest >> 8)) << shift;
         return out;
     }
+#ifdef __SSE2__
+    // scaled_sum of four pixels at once, in 16-bit lanes (no lane passes 254); for 0 < a < 255
+    // in each source pixel.
+    static __m128i scaled_sum4(__m128i src, __m128i dst) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alpha_lanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        const __m128i full = _mm_set1_epi16(255);
+        const auto half = [&](__m128i s, __m128i d) {
+            const __m128i a =
+                _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            // The alpha channel weighs the source's alpha by 255.
+            const __m128i weighed = _mm_or_si128(_mm_andnot_si128(alpha_lanes, s), _mm_and_si128(alpha_lanes, full));
+            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(weighed, a), 8),
+                                 _mm_srli_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), 8));
+        };
+        return _mm_packus_epi16(half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero)),
+                                half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero)));
+    }
+#endif
     // d + ((s - d) * a >> 8), red and blue side by side in one word and green alone; for
     // 0 < a < 255.
     static Uint32 stepped_difference(Uint32 src, Uint32 dst) {

@@ -6,25 +6,27 @@ namespace vd {
 
 namespace {
 
-void copy_rows(const SDL_Surface* from, SDL_Surface* to) {
+void copy_rows(const SDL_Surface* from, SDL_Surface* to, const Uint8* rows = nullptr) {
     const auto row_bytes = static_cast<std::size_t>(from->w) * from->format->BytesPerPixel;
     for (int y = 0; y < from->h; ++y)
-        std::memcpy(static_cast<Uint8*>(to->pixels) + static_cast<std::ptrdiff_t>(y) * to->pitch,
-                    static_cast<const Uint8*>(from->pixels) + static_cast<std::ptrdiff_t>(y) * from->pitch, row_bytes);
+        if (!rows || rows[y])
+            std::memcpy(static_cast<Uint8*>(to->pixels) + static_cast<std::ptrdiff_t>(y) * to->pitch,
+                        static_cast<const Uint8*>(from->pixels) + static_cast<std::ptrdiff_t>(y) * from->pitch, row_bytes);
 }
 
 bool copyable(const SDL_Surface* target) { return target && target->pixels && !SDL_MUSTLOCK(target); }
 
 }  // namespace
 
-void BackgroundCache::draw(SDL_Surface* target, const Key& key, const std::function<void(SDL_Surface*)>& compose) {
+void BackgroundCache::draw(SDL_Surface* target, const Key& key, const std::function<void(SDL_Surface*)>& compose,
+                           const Uint8* rows) {
     last_was_kept_ = false;
     if (!copyable(target)) {
         compose(target);
         return;
     }
     if (kept_ && kept_key_ == key) {
-        copy_rows(kept_.get(), target);
+        copy_rows(kept_.get(), target, rows);
         previous_key_ = key;
         last_was_kept_ = true;
         return;

@@ -29,9 +29,14 @@ public:
     };
 
     // Draws the background of `key` into `target` (whose size and format the key names): the kept
-    // picture when it is that one, otherwise `compose(target)`.
-    void draw(SDL_Surface* target, const Key& key, const std::function<void(SDL_Surface*)>& compose);
+    // picture when it is that one, otherwise `compose(target)`. With `rows` (a flag per row), the
+    // kept picture is copied into the rows flagged 1 alone.
+    void draw(SDL_Surface* target, const Key& key, const std::function<void(SDL_Surface*)>& compose,
+              const Uint8* rows = nullptr);
 
+    // True when the last frame's picture had another key (a camera that moved): a picture drawn
+    // for this key is then not kept.
+    bool moved(const Key& key) const { return previous_key_ && *previous_key_ != key; }
     // True when the last draw copied the kept picture.
     bool last_was_kept() const { return last_was_kept_; }
     void clear();

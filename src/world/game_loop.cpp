@@ -522,7 +522,13 @@ void GameLoop::_draw_all(Window& window) {
     const int cam_y = camera->offset.second;
     last_camera_offset_ = camera->offset;
 
-    _draw_background(world, cam_x, cam_y);
+    // Without window-sized parts over the world, a GPU renderer scales the world itself.
+    const bool overlays = inventory_window->is_open || (show_menu && game_menu) || (exiting_to_menu && countdown_popup) ||
+                          player->debug_draw_hitbox || controls_overlay->visible;
+    const bool gpu_may_scale = window.path() == Window::Path::renderer && !overlays;
+    // Scaled down here, the window shows only some of the world's rows: a moving camera's background
+    // is written in those alone.
+    _draw_background(world, cam_x, cam_y, direct || gpu_may_scale ? nullptr : scaler_.shown_rows(world, screen));
     for (const auto& npc : npc_group)
         if (npc->image) blit(npc->image.get(), world, npc->rect.x - cam_x, npc->rect.y - cam_y);
     enemy_manager->draw(world, cam_x, cam_y);
@@ -538,9 +544,6 @@ void GameLoop::_draw_all(Window& window) {
     chat->draw_panel(world, world->h - VitalsHud::placement(world->w, world->h).y);
 
     if (!screen) return;
-    // Without window-sized parts over the world, a GPU renderer scales the world itself.
-    const bool overlays = inventory_window->is_open || (show_menu && game_menu) || (exiting_to_menu && countdown_popup) ||
-                          player->debug_draw_hitbox || controls_overlay->visible;
     gpu_scaled_ = false;
     if (!direct && !overlays) {
         const Letterbox box = Letterbox::for_window(screen->w, screen->h);
@@ -562,10 +565,12 @@ void GameLoop::_draw_all(Window& window) {
     window.present();
 }
 
-void GameLoop::_draw_background(SDL_Surface* world, int cam_x, int cam_y) {
+void GameLoop::_draw_background(SDL_Surface* world, int cam_x, int cam_y, const Uint8* shown_rows) {
     if (!world) return;
     const BackgroundCache::Key key{cam_x, cam_y, world->w, world->h, world->format->format, background_image.get(),
                                    map_renderer_.get()};
+    // A camera that stands still gets the whole picture: it is kept for the frames after.
+    const Uint8* rows = background_.moved(key) ? shown_rows : nullptr;
     background_.draw(world, key, [&](SDL_Surface* target) {
         SDL_BlendMode backdrop_mode = SDL_BLENDMODE_BLEND;
         if (background_image) SDL_GetSurfaceBlendMode(background_image.get(), &backdrop_mode);
@@ -573,13 +578,13 @@ void GameLoop::_draw_background(SDL_Surface* world, int cam_x, int cam_y) {
         // them, each pixel once.
         if (background_image && backdrop_mode == SDL_BLENDMODE_NONE && background_image->w == target->w &&
             background_image->h == target->h) {
-            map_renderer_->draw(target, cam_x, cam_y, background_image.get());
+            map_renderer_->draw(target, cam_x, cam_y, background_image.get(), rows);
             return;
         }
         if (!background_image || backdrop_mode != SDL_BLENDMODE_NONE) SDL_FillRect(target, nullptr, 0);
         if (background_image) blit(background_image.get(), target, 0, 0);
         map_renderer_->draw(target, cam_x, cam_y);
-    });
+    }, rows);
 }
 
 void GameLoop::_draw_debug_overlay(SDL_Surface* screen) { DebugOverlay::draw(screen, *player, now_ms()); }

@@ -91,8 +91,10 @@ public:
     FrameOutcome _handle_events(Window& window);
     FrameOutcome _update_all(double dt);
     void _draw_all(Window& window);
-    // The backdrop and the tile layers for the camera at (cam_x, cam_y).
-    void _draw_background(SDL_Surface* world, int cam_x, int cam_y);
+    // The backdrop and the tile layers for the camera at (cam_x, cam_y). With `shown_rows` (a flag
+    // per world row) and a camera that moved since the last frame, only the flagged rows are sure
+    // to get them.
+    void _draw_background(SDL_Surface* world, int cam_x, int cam_y, const Uint8* shown_rows = nullptr);
     const BackgroundCache& background_cache() const { return background_; }
     void _draw_debug_overlay(SDL_Surface* screen);
     // One frame: wait for the clock, then messages, events, update and drawing.

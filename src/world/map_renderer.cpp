@@ -122,12 +122,12 @@ const SDL_Surface* MapRenderer::tile_image(std::uint32_t raw) const {
     return found == tiles_.end() ? nullptr : found->second.get();
 }
 
-void MapRenderer::draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under) const {
+void MapRenderer::draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under, const Uint8* rows) const {
     if (!target) return;
     const bool under_fits = !under || (under->w == target->w && under->h == target->h &&
                                        under->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(under));
     if (chunks_ && under_fits && TileChunks::can_draw_onto(target)) {
-        chunks_->draw(target, cam_x, cam_y, under);
+        chunks_->draw(target, cam_x, cam_y, under, rows);
         return;
     }
     if (under) {

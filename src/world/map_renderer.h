@@ -26,7 +26,9 @@ public:
     // from pre-composed chunks (the same picture), composed the first time they come into view.
     // With `under` (an opaque ARGB8888 picture of the target's size, such as the backdrop), the
     // target is first given `under`'s pixels: in one pass with the opaque tiles where it can.
-    void draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under = nullptr) const;
+    // With `rows` (a flag per target row), the chunks may leave the rows flagged 0 as they were.
+    void draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under = nullptr,
+              const Uint8* rows = nullptr) const;
     // The same picture, drawn tile by tile.
     void draw_tiles(SDL_Surface* target, int cam_x, int cam_y) const;
 

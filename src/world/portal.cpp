@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "gfx/raster.h"
 
@@ -18,6 +19,15 @@ SurfacePtr Portal::make_disc(int radius, int grey, int alpha) {
     if (!disc) return disc;
     if (SDL_MUSTLOCK(disc.get())) SDL_LockSurface(disc.get());
     auto* pixels = static_cast<Uint8*>(disc->pixels);
+    // Discs are painted from the largest down, each replacing what it covers, so a pixel ends with
+    // the values of the smallest disc (radius i >= its distance) that covers it: disc i's pixel.
+    std::vector<Uint32> ring(static_cast<std::size_t>(radius) + 1);
+    for (int i = 1; i <= radius; ++i) {
+        const double t = static_cast<double>(i) / radius;
+        const auto level = static_cast<Uint8>(std::floor(grey * t));
+        const auto a = static_cast<Uint8>(std::floor(alpha * t));
+        ring[static_cast<std::size_t>(i)] = SDL_MapRGBA(disc->format, level, level, level, a);
+    }
     const double centre = radius;
     for (int py = 0; py < 2 * radius; ++py) {
         auto* row = reinterpret_cast<Uint32*>(pixels + py * disc->pitch);
@@ -26,13 +36,7 @@ SurfacePtr Portal::make_disc(int radius, int grey, int alpha) {
             const double dy = py + 0.5 - centre;
             const double dist = std::sqrt(dx * dx + dy * dy);
             if (dist > radius) continue;  // outside the largest disc: stays transparent
-            // Discs are painted from the largest down, each replacing what it covers, so a pixel
-            // ends with the values of the smallest disc (radius i >= its distance) that covers it.
-            const int i = std::max(1, static_cast<int>(std::ceil(dist)));
-            const double t = static_cast<double>(i) / radius;
-            const auto level = static_cast<Uint8>(std::floor(grey * t));
-            const auto a = static_cast<Uint8>(std::floor(alpha * t));
-            row[px] = SDL_MapRGBA(disc->format, level, level, level, a);
+            row[px] = ring[static_cast<std::size_t>(std::max(1, static_cast<int>(std::ceil(dist))))];
         }
     }
     if (SDL_MUSTLOCK(disc.get())) SDL_UnlockSurface(disc.get());
@@ -46,20 +50,26 @@ void Portal::draw(SDL_Surface* surface, double x, double y, int radius, double d
     const int grey = grey_level(time);
     const double angle = std::fmod(30.0 * time, 360.0);
 
-    if (!cached_ || cached_radius_ != radius || cached_grey_ != grey || cached_alpha_ != alpha ||
-        cached_angle_ != angle) {
-        SurfacePtr disc = make_disc(radius, grey, alpha);
-        // Counter-clockwise turn; the turned image grows to hold the square, corners transparent.
-        cached_ = angle == 0.0 ? std::move(disc) : rotate(disc.get(), angle);
-        cached_radius_ = radius;
-        cached_grey_ = grey;
-        cached_alpha_ = alpha;
-        cached_angle_ = angle;
+    const DiscKey key{radius, grey, alpha};
+    auto disc = discs_.find(key);
+    if (disc == discs_.end()) {
+        if (discs_.size() >= DISC_LIMIT) discs_.clear();
+        disc = discs_.emplace(key, make_disc(radius, grey, alpha)).first;
     }
-    if (!cached_) return;
-    const int left = static_cast<int>(std::floor(x)) - cached_->w / 2;
-    const int top = static_cast<int>(std::floor(y)) - cached_->h / 2;
-    blit(cached_.get(), surface, left, top);
+    const SDL_Surface* shown = disc->second.get();
+    if (angle != 0.0 && shown) {
+        if (!turned_ || turned_key_ != key || turned_angle_ != angle) {
+            // Counter-clockwise turn; the turned image grows to hold the square, corners transparent.
+            turned_ = rotate(shown, angle);
+            turned_key_ = key;
+            turned_angle_ = angle;
+        }
+        shown = turned_.get();
+    }
+    if (!shown) return;
+    const int left = static_cast<int>(std::floor(x)) - shown->w / 2;
+    const int top = static_cast<int>(std::floor(y)) - shown->h / 2;
+    blit(shown, surface, left, top);
 }
 
 }  // namespace vd

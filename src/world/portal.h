@@ -4,6 +4,10 @@
 
 #include "gfx/surface.h"
 
+#include <cstddef>
+#include <map>
+#include <tuple>
+
 namespace vd {
 
 class Portal {
@@ -24,12 +28,18 @@ public:
     int height;
 
 private:
-    // The last painted image, kept while radius, grey, alpha and angle stay the same.
-    SurfacePtr cached_;
-    int cached_radius_ = -1;
-    int cached_grey_ = -1;
-    int cached_alpha_ = -1;
-    double cached_angle_ = 0.0;
+    // Radius, grey and alpha of a disc.
+    using DiscKey = std::tuple<int, int, int>;
+    static constexpr std::size_t DISC_LIMIT = 16;
+
+    // The unturned discs of the last moments (one renderer paints every portal of a map, each of
+    // its own radius; the grey changes a few times a second), cleared when DISC_LIMIT are held.
+    std::map<DiscKey, SurfacePtr> discs_;
+    // The last turned image: the disc of `turned_key_` turned by `turned_angle_` (the angle
+    // changes every frame a portal turns).
+    SurfacePtr turned_;
+    DiscKey turned_key_{-1, -1, -1};
+    double turned_angle_ = 0.0;
 };
 
 }  // namespace vd

@@ -167,6 +167,13 @@ void TileChunks::compose(Chunk& chunk, int chunk_col, int chunk_row) const {
         chunk.passes.push_back(std::move(pass));
         chunk.pass_cells.push_back(std::move(cells_with_pixels));
     }
+    // Row by row, so that a frame blends each row's pixels while the row is fresh in the cache; a
+    // stable sort keeps the passes' order at each pixel.
+    std::stable_sort(chunk.partials.begin(), chunk.partials.end(),
+                     [](const Partial& a, const Partial& b) { return a.y < b.y; });
+    chunk.row_starts.assign(static_cast<std::size_t>(h) + 1, 0);
+    for (const Partial& p : chunk.partials) ++chunk.row_starts[static_cast<std::size_t>(p.y) + 1];
+    for (std::size_t y = 1; y < chunk.row_starts.size(); ++y) chunk.row_starts[y] += chunk.row_starts[y - 1];
 }
 
 bool TileChunks::can_draw_onto(const SDL_Surface* target) {
@@ -209,21 +216,42 @@ void select_opaque(Uint32* out, const Uint32* opaque, const Uint32* under, int c
     for (; i < count; ++i) out[i] = (opaque[i] >> 24) == 0xFFu ? opaque[i] : under[i];
 }
 
+// Blends `partials` (of one chunk row) onto the target row `out`, the chunk's left edge at `left`.
 template <typename Blend>
-void blend_each(const std::vector<TileChunks::Partial>& partials, const SDL_Surface* chunk, SDL_Surface* target, int left,
-                int top, Blend blend) {
-    // A chunk wholly inside the target needs no check per pixel.
-    const bool inside = left >= 0 && top >= 0 && left + chunk->w <= target->w && top + chunk->h <= target->h;
-    auto* pixels = static_cast<Uint8*>(target->pixels);
-    const std::ptrdiff_t pitch = target->pitch;
-    for (const TileChunks::Partial& p : partials) {
-        const int x = left + p.x;
-        const int y = top + p.y;
-        if (!inside && (x < 0 || y < 0 || x >= target->w || y >= target->h)) continue;
-        Uint32& pixel = reinterpret_cast<Uint32*>(pixels + y * pitch)[x];
-        pixel = blend(p.pixel, pixel);
+void blend_row(const TileChunks::Partial* begin, const TileChunks::Partial* end, Uint32* out, int left, int width,
+               Blend blend) {
+    for (const TileChunks::Partial* p = begin; p != end; ++p) {
+        const int x = left + p->x;
+        if (x < 0 || x >= width) continue;
+        out[x] = blend(p->pixel, out[x]);
     }
 }
+
+#ifdef __SSE2__
+// blend_row with PixelBlend::scaled_sum, four pixels at a time where four partials in a row fall
+// on four different target pixels, left to right, inside the row.
+void blend_row_scaled_sum(const TileChunks::Partial* begin, const TileChunks::Partial* end, Uint32* out, int left,
+                          int width) {
+    const TileChunks::Partial* p = begin;
+    for (; end - p >= 4; p += 4) {
+        const int x0 = left + p[0].x, x1 = left + p[1].x, x2 = left + p[2].x, x3 = left + p[3].x;
+        if (x0 < 0 || x3 >= width || x0 >= x1 || x1 >= x2 || x2 >= x3) {
+            blend_row(p, p + 4, out, left, width, [](Uint32 s, Uint32 d) { return PixelBlend::scaled_sum(s, d); });
+            continue;
+        }
+        const __m128i src = _mm_set_epi32(static_cast<int>(p[3].pixel), static_cast<int>(p[2].pixel),
+                                          static_cast<int>(p[1].pixel), static_cast<int>(p[0].pixel));
+        const __m128i dst = _mm_set_epi32(static_cast<int>(out[x3]), static_cast<int>(out[x2]), static_cast<int>(out[x1]),
+                                          static_cast<int>(out[x0]));
+        const __m128i blended = PixelBlend::scaled_sum4(src, dst);
+        out[x0] = static_cast<Uint32>(_mm_cvtsi128_si32(blended));
+        out[x1] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_srli_si128(blended, 4)));
+        out[x2] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_srli_si128(blended, 8)));
+        out[x3] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_srli_si128(blended, 12)));
+    }
+    blend_row(p, end, out, left, width, [](Uint32 s, Uint32 d) { return PixelBlend::scaled_sum(s, d); });
+}
+#endif
 
 }  // namespace
 
@@ -257,40 +285,70 @@ void TileChunks::write_row(SDL_Surface* target, const SDL_Surface* under, int y,
     fill_under(target->w);
 }
 
-void TileChunks::draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under) {
+void TileChunks::draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under, const Uint8* rows) {
     if (!can_draw_onto(target) || chunk_columns_ == 0 || chunk_rows_ == 0) return;
     if (under && (under->w != target->w || under->h != target->h || under->format->format != SDL_PIXELFORMAT_ARGB8888 ||
                   SDL_MUSTLOCK(under)))
         return;
     const View view = view_of(target, cam_x, cam_y);
+    formulas_.clear();
     for (int row = view.row_begin; row <= view.row_end; ++row)
         for (int col = view.col_begin; col <= view.col_end; ++col) {
             Chunk& chunk = chunk_at(col, row);
             if (!chunk.composed) compose(chunk, col, row);
+            formulas_.push_back(formula_of(chunk, target->format->format));
         }
-    for (int y = 0; y < target->h; ++y) write_row(target, under, y, cam_x, cam_y, view);
+    // Each row is written, then its half-transparent pixels are blended while it is in the cache.
+    for (int y = 0; y < target->h; ++y) {
+        if (rows && !rows[y]) continue;
+        write_row(target, under, y, cam_x, cam_y, view);
+        blend_partials(target, y, cam_x, cam_y, view);
+    }
+    // Chunks whose blend SDL computes differently are blitted pass by pass.
     const int chunk_w = CHUNK_CELLS * tile_w_;
     const int chunk_h = CHUNK_CELLS * tile_h_;
+    std::size_t index = 0;
     for (int row = view.row_begin; row <= view.row_end; ++row)
-        for (int col = view.col_begin; col <= view.col_end; ++col) {
-            const Chunk& chunk = chunk_at(col, row);
-            const int left = col * chunk_w - cam_x;
-            const int top = row * chunk_h - cam_y;
-            if (!blend_partials(chunk, target, left, top)) blit_passes(chunk, target, left, top);
-        }
+        for (int col = view.col_begin; col <= view.col_end; ++col)
+            if (formulas_[index++] == PixelBlend::Formula::none)
+                blit_passes(chunk_at(col, row), target, col * chunk_w - cam_x, row * chunk_h - cam_y);
 }
 
-bool TileChunks::blend_partials(const Chunk& chunk, SDL_Surface* target, int left, int top) {
-    if (chunk.partials.empty()) return true;
-    const PixelBlend::Formula formula = blend_.formula_for(chunk.alphas.front(), target->format->format);
-    if (formula == PixelBlend::Formula::none) return false;
+PixelBlend::Formula TileChunks::formula_of(const Chunk& chunk, Uint32 target_format) {
+    // Nothing to blend: any formula does.
+    if (chunk.partials.empty()) return PixelBlend::Formula::scaled_sum;
+    const PixelBlend::Formula formula = blend_.formula_for(chunk.alphas.front(), target_format);
     for (const Uint8 alpha : chunk.alphas)
-        if (blend_.formula_for(alpha, target->format->format) != formula) return false;
-    if (formula == PixelBlend::Formula::scaled_sum)
-        blend_each(chunk.partials, chunk.opaque.get(), target, left, top, &PixelBlend::scaled_sum);
-    else
-        blend_each(chunk.partials, chunk.opaque.get(), target, left, top, &PixelBlend::stepped_difference);
-    return true;
+        if (blend_.formula_for(alpha, target_format) != formula) return PixelBlend::Formula::none;
+    return formula;
+}
+
+void TileChunks::blend_partials(SDL_Surface* target, int y, int cam_x, int cam_y, const View& view) {
+    const int world_y = cam_y + y;
+    if (world_y < 0 || world_y >= rows_ * tile_h_) return;
+    const int chunk_w = CHUNK_CELLS * tile_w_;
+    const int chunk_h = CHUNK_CELLS * tile_h_;
+    const int row = world_y / chunk_h;
+    const auto chunk_y = static_cast<std::size_t>(world_y - row * chunk_h);
+    Uint32* out = pixel_row(target, y);
+    const auto columns = static_cast<std::size_t>(view.col_end - view.col_begin + 1);
+    std::size_t index = static_cast<std::size_t>(row - view.row_begin) * columns;
+    for (int col = view.col_begin; col <= view.col_end; ++col, ++index) {
+        const Chunk& chunk = chunk_at(col, row);
+        if (chunk_y + 1 >= chunk.row_starts.size()) continue;
+        const Partial* begin = chunk.partials.data() + chunk.row_starts[chunk_y];
+        const Partial* end = chunk.partials.data() + chunk.row_starts[chunk_y + 1];
+        const int left = col * chunk_w - cam_x;
+        if (formulas_[index] == PixelBlend::Formula::scaled_sum)
+#ifdef __SSE2__
+            blend_row_scaled_sum(begin, end, out, left, target->w);
+#else
+            blend_row(begin, end, out, left, target->w, [](Uint32 s, Uint32 d) { return PixelBlend::scaled_sum(s, d); });
+#endif
+        else if (formulas_[index] == PixelBlend::Formula::stepped_difference)
+            blend_row(begin, end, out, left, target->w,
+                      [](Uint32 s, Uint32 d) { return PixelBlend::stepped_difference(s, d); });
+    }
 }
 
 void TileChunks::blit_passes(const Chunk& chunk, SDL_Surface* target, int left, int top) {

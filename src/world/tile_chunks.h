@@ -45,8 +45,9 @@ public:
     // Draws the tile layers with the camera at (cam_x, cam_y) onto `target` (see can_draw_onto).
     // With `under` (ARGB8888, the target's size), every target pixel ends as the tiles drawn over
     // `under`'s pixel at the same place, whatever the target held; without it, over the target's
-    // own picture.
-    void draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under = nullptr);
+    // own picture. With `rows` (one flag per target row), only the rows flagged 1 are written (and
+    // only where the half-transparent pixels are blended one by one); the others keep what they held.
+    void draw(SDL_Surface* target, int cam_x, int cam_y, const SDL_Surface* under = nullptr, const Uint8* rows = nullptr);
 
     std::size_t composed_chunks() const;
 
@@ -63,7 +64,8 @@ private:
         SurfacePtr opaque;               // the opaque pixels (alpha 255); the rest is 0
         std::vector<SurfacePtr> passes;  // blended in order over the opaque pixels and what is under
         std::vector<std::vector<SDL_Rect>> pass_cells;  // per pass, the cells with something to blend
-        std::vector<Partial> partials;   // the passes' pixels, pass after pass, row by row
+        std::vector<Partial> partials;   // the passes' pixels, row by row, each row pass after pass
+        std::vector<std::uint32_t> row_starts;  // where each chunk row's partials start, and the end
         std::vector<Uint8> alphas;       // the alphas among them, each once
     };
     // The chunks in view: columns and rows, last ones included (empty when last < first).
@@ -76,9 +78,11 @@ private:
     void compose(Chunk& chunk, int chunk_col, int chunk_row) const;
     // One target row: the opaque pixels of the chunks in view, `under` between them and around.
     void write_row(SDL_Surface* target, const SDL_Surface* under, int y, int cam_x, int cam_y, const View& view);
-    // Blends a chunk's half-transparent pixels one by one; false when SDL's blend cannot be
-    // matched here, and nothing was drawn.
-    bool blend_partials(const Chunk& chunk, SDL_Surface* target, int left, int top);
+    // The formula of SDL's blend for every half-transparent pixel of the chunk onto the target's
+    // format; none when one formula does not match them all (the chunk is then blitted).
+    PixelBlend::Formula formula_of(const Chunk& chunk, Uint32 target_format);
+    // Blends the half-transparent pixels of target row `y`, chunk by chunk, one by one.
+    void blend_partials(SDL_Surface* target, int y, int cam_x, int cam_y, const View& view);
     static void blit_passes(const Chunk& chunk, SDL_Surface* target, int left, int top);
     const SDL_Surface* tile_at(const Layer& layer, int col, int row) const;
 
@@ -91,6 +95,7 @@ private:
     int chunk_rows_ = 0;
     std::vector<Chunk> chunks_;
     PixelBlend blend_;
+    std::vector<PixelBlend::Formula> formulas_;  // per chunk in view, row by row, in this frame
 };
 
 }  // namespace vd

@@ -50,5 +50,30 @@ TEST(PixelBlend, LearntFormulaMatchesSdlsBlit) {
     }
 }
 
+#ifdef __SSE2__
+// The four-at-once sum gives the one-at-a-time sum for every alpha, over colours and alphas of every
+// kind (the extremes among them), each lane its own pixel.
+TEST(PixelBlend, FourAtOnceSumMatchesTheSumOfEachPixel) {
+    const Uint32 extremes[] = {0x00000000u, 0xFFFFFFFFu, 0x00FFFFFFu, 0xFF000000u, 0x80808080u, 0x7F7F7F7Fu};
+    int mismatches = 0;
+    for (Uint32 alpha = 1; alpha < 255; ++alpha)
+        for (Uint32 i = 0; i < 96; ++i) {
+            Uint32 src[4], dst[4], got[4];
+            for (Uint32 lane = 0; lane < 4; ++lane) {
+                const Uint32 n = (alpha * 96 + i) * 4 + lane;
+                // Each lane its own alpha, so that a lane taking another's shows.
+                const Uint32 a = lane == 0 ? alpha : 1 + hashed(n) % 254;
+                src[lane] = (a << 24) | ((i < 6 ? extremes[i] : hashed(n + 7u)) & 0xFFFFFFu);
+                dst[lane] = i < 6 ? extremes[(i + lane) % 6] : hashed(n + 99991u);
+            }
+            const __m128i blended = PixelBlend::scaled_sum4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)),
+                                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(got), blended);
+            for (int lane = 0; lane < 4; ++lane) mismatches += got[lane] != PixelBlend::scaled_sum(src[lane], dst[lane]);
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+#endif
+
 }  // namespace
 }  // namespace vd

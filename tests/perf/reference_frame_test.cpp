@@ -9,6 +9,7 @@
 #include "../../bench/reference_scene.h"
 #include "common/print_line.h"
 #include "common/tmx_map.h"
+#include "core/config.h"
 #include "entities/enemy_sheet_cache.h"
 #include "gfx/media.h"
 #include "gfx/window.h"
@@ -238,6 +239,106 @@ TEST_F(ReferenceFrameTest, WindowPictureMatchesSdlScalingAtEverySize) {
             }
         }
     }
+}
+
+// Windows whose column table repeats every four pixels (two thirds, half), letterboxed on either
+// side, and near misses that follow no repeat: the window picture is still SDL's own scaling. Each
+// world pixel holds its own position, so a column taken one off, or a read past a row's end, shows.
+TEST_F(ReferenceFrameTest, RepeatingColumnTablesMatchSdlScaling) {
+    SurfacePtr world = create_surface(1920, 1080);
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x)
+            scene::put(world.get(), x, y, static_cast<Uint8>(x), static_cast<Uint8>((x >> 8) | (y << 3)),
+                       static_cast<Uint8>(y >> 5), 255);
+    struct Case {
+        int w, h;
+    };
+    const Case cases[] = {
+        {1280, 720},   // two thirds
+        {960, 540},    // half
+        {2000, 720},   // two thirds between bars left and right
+        {1280, 1000},  // two thirds between bars above and below
+        {1281, 721},   // one column more than two thirds: no repeat
+        {1284, 722},   // four more
+        {1279, 720},   // one fewer
+        {962, 541},    // nearly half
+        {640, 360},    // a third
+    };
+    LetterboxScaler scaler;
+    for (const Case& c : cases) {
+        for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+            SurfacePtr screen(SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, format));
+            SDL_FillRect(screen.get(), nullptr, SDL_MapRGB(screen->format, 9, 99, 199));
+            scaler.present(world.get(), screen.get());
+
+            const Letterbox box = Letterbox::for_window(c.w, c.h);
+            SurfacePtr expected(SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, format));
+            SDL_FillRect(expected.get(), nullptr, 0);
+            SDL_Rect target{box.x_offset, box.y_offset, box.scaled_width, box.scaled_height};
+            SDL_SetSurfaceBlendMode(world.get(), SDL_BLENDMODE_NONE);
+            SDL_BlitScaled(world.get(), nullptr, expected.get(), &target);
+            SDL_SetSurfaceBlendMode(world.get(), SDL_BLENDMODE_BLEND);
+            EXPECT_TRUE(same_picture(expected.get(), screen.get())) << c.w << "x" << c.h << ", format " << format;
+        }
+    }
+}
+
+// The moving camera at window sizes other than the two the bench takes: half the world, a
+// non-integer scale that follows no repeat, and two thirds between black bars.
+TEST_F(ReferenceFrameTest, FramesOfAMovingCameraMatchAtOtherScales) {
+    const TmxMap map = TmxMap::load(get_asset_path("maps/reference.tmx"));
+    MapRenderer tiles(map);
+    for (const auto& [w, h] : {std::pair{960, 540}, std::pair{1366, 768}, std::pair{2000, 720}}) {
+        Window window(w, h, false, "moving camera, other scales");
+        ASSERT_NE(window.surface(), nullptr);
+        scene::Scene s(window, "reference.tmx", scene::CAMERA_X, scene::CAMERA_Y, scene::ENEMIES, scene::OTHER_PLAYERS,
+                       scene::NUMBERS);
+        s.frame(window, 1.0 / 60);
+        for (const int shift : {64, -33, 1, 2}) {
+            s.place_player();
+            s.player().x += shift;
+            s.loop()._draw_all(window);
+            SDL_Surface* screen = window.surface();
+            SurfacePtr shown(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, screen->format->format));
+            SDL_BlitSurface(screen, nullptr, shown.get(), nullptr);
+            SurfacePtr expected(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, screen->format->format));
+            scene::draw_straightforward(s, expected.get(), [&](SDL_Surface* world, int cam_x, int cam_y) {
+                EXPECT_EQ(cam_x, scene::CAMERA_X + shift);
+                draw_every_tile(map, tiles, world, cam_x, cam_y);
+            });
+            EXPECT_TRUE(same_picture(expected.get(), shown.get())) << w << "x" << h << ", shift " << shift;
+        }
+    }
+}
+
+// Where the GPU scales the world, the window may show any of its rows: a moving camera's world
+// surface is whole there, as the straightforward frame draws it.
+TEST_F(ReferenceFrameTest, WorldScaledByTheRendererIsWholeWhileTheCameraMoves) {
+    const Config saved = config();
+    config().PRESENT_PATH = "renderer";
+    const TmxMap map = TmxMap::load(get_asset_path("maps/reference.tmx"));
+    MapRenderer tiles(map);
+    Window window(1280, 720, false, "renderer, moving camera");
+    ASSERT_EQ(window.path(), Window::Path::renderer);
+    scene::Scene s(window, "reference.tmx", scene::CAMERA_X, scene::CAMERA_Y, scene::ENEMIES, scene::OTHER_PLAYERS,
+                   scene::NUMBERS);
+    s.frame(window, 1.0 / 60);
+    for (const int shift : {64, 1}) {
+        s.place_player();
+        s.player().x += shift;
+        s.loop()._draw_all(window);
+        SDL_Surface* world = s.loop().virtual_surface.get();
+        SurfacePtr drawn = create_surface(world->w, world->h);
+        SDL_SetSurfaceBlendMode(world, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(world, nullptr, drawn.get(), nullptr);
+        SDL_SetSurfaceBlendMode(world, SDL_BLENDMODE_BLEND);
+        SurfacePtr screen = create_surface(1280, 720);
+        scene::draw_straightforward(s, screen.get(), [&](SDL_Surface* target, int cam_x, int cam_y) {
+            draw_every_tile(map, tiles, target, cam_x, cam_y);
+        });
+        EXPECT_TRUE(same_picture(world, drawn.get())) << "shift " << shift;
+    }
+    config() = saved;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "gfx/raster.h"
@@ -74,6 +76,56 @@ TEST(Portal, DrawCentresOnThePositionAndAdvancesTime) {
 
     renderer.draw(target.get(), 200, 150, 60, 0.25, 255);
     EXPECT_DOUBLE_EQ(renderer.time, 0.25);
+}
+
+// The portal a renderer paints: the disc made afresh for that moment, turned, centred at (150, 150)
+// of a 300 by 300 surface.
+SurfacePtr fresh_portal(double time, int radius, int alpha) {
+    SurfacePtr disc = Portal::make_disc(radius, Portal::grey_level(time), alpha);
+    const double angle = std::fmod(30.0 * time, 360.0);
+    SurfacePtr turned = angle == 0.0 ? std::move(disc) : rotate(disc.get(), angle);
+    SurfacePtr expected = create_surface(300, 300);
+    blit(turned.get(), expected.get(), 150 - turned->w / 2, 150 - turned->h / 2);
+    return expected;
+}
+
+long long differing_pixels(const SDL_Surface* a, const SDL_Surface* b) {
+    long long differing = 0;
+    for (int y = 0; y < a->h; ++y)
+        for (int x = 0; x < a->w; ++x) {
+            const SDL_Color p = get_pixel(a, x, y);
+            const SDL_Color q = get_pixel(b, x, y);
+            differing += p.r != q.r || p.g != q.g || p.b != q.b || p.a != q.a;
+        }
+    return differing;
+}
+
+// Frame after frame, as the disc turns and its grey pulses (and the radius and alpha change once),
+// one renderer paints two portals of different sizes, as a map's portals are painted: each is the
+// disc made afresh for its moment and turned; nothing kept shows a stale or another's picture.
+TEST(Portal, EachFrameShowsTheDiscOfItsMoment) {
+    Portal renderer(1920, 1080);
+    struct Frame {
+        double dt;
+        int radius, alpha;
+    };
+    // The first frame is unturned; 0.1 s steps cross grey levels; a step of 0 s draws the same moment.
+    const Frame frames[] = {{0.0, 60, 255},  {0.1, 60, 255}, {0.1, 60, 255}, {0.35, 60, 255}, {0.1, 30, 255},
+                            {0.1, 30, 120}, {0.0, 30, 120}, {0.7, 60, 255}, {0.0, 60, 255},  {0.1, 60, 255}};
+    double time = 0.0;
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        const Frame& f = frames[i];
+        SurfacePtr other = create_surface(300, 300);
+        renderer.draw(other.get(), 150, 150, f.radius + 7, 0.0, f.alpha);  // the clock stays
+        EXPECT_EQ(differing_pixels(fresh_portal(time, f.radius + 7, f.alpha).get(), other.get()), 0)
+            << "the other portal, frame " << i;
+        time += f.dt;
+        SurfacePtr shown = create_surface(300, 300);
+        renderer.draw(shown.get(), 150, 150, f.radius, f.dt, f.alpha);
+        EXPECT_EQ(differing_pixels(fresh_portal(time, f.radius, f.alpha).get(), shown.get()), 0)
+            << "frame " << i << ", time " << time;
+        EXPECT_TRUE(any_drawn(shown.get())) << "frame " << i;
+    }
 }
 
 TEST(Portal, ZeroRadiusDrawsNothing) {
