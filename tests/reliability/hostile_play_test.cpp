@@ -65,8 +65,10 @@ protected:
     int conn() const { return server.connection_count() - 1; }
 
     // Sends a message of an unknown action and runs frames until the game has printed it: every
-    // line sent before it has then been received, framed, parsed and applied. False after `seconds`.
-    bool settle(double seconds = 60.0) {
+    // line sent before it has then been received, framed, parsed and applied. False after `seconds`:
+    // a stall, not a slow machine (a thread-sanitizer build takes about 100 s over the batch of huge
+    // enemy arrays that a release build takes 0.2 s over).
+    bool settle(double seconds = 600.0) {
         const std::string tag = "sentinel_" + std::to_string(++sentinel_);
         server.send_line(conn(), Json{{"action", tag}}.dump());
         const double until = now_seconds() + seconds;
