@@ -22,4 +22,11 @@ inline int whole_int(double v) {
     return static_cast<int>(std::clamp(std::trunc(v), low, high));
 }
 
+// A drawing position: truncated towards zero and pinned to +-1e9, so that adding sizes and camera
+// offsets to it stays inside int.
+inline int pixel_int(double v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
+}
+
 }  // namespace vd

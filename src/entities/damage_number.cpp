@@ -1,5 +1,6 @@
 #include "entities/damage_number.h"
 
+#include "common/whole_number.h"
 #include "gfx/raster.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ double random_drift() {
     return drift(device);
 }
 
-int to_pixel(double v) { return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9)); }
 
 }  // namespace
 
@@ -59,8 +59,8 @@ void DamageNumber::draw(SDL_Surface* surface, int camera_x, int camera_y) {
         rendered_ = share(std::move(text_surface));
     }
     set_alpha(rendered_.get(), static_cast<Uint8>(opacity()));
-    const int left = to_pixel(x - camera_x - rendered_->w / 2);
-    blit(rendered_.get(), surface, left, to_pixel(y - camera_y));
+    const int left = pixel_int(x - camera_x - rendered_->w / 2);
+    blit(rendered_.get(), surface, left, pixel_int(y - camera_y));
 }
 
 }  // namespace vd

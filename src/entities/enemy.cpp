@@ -1,6 +1,7 @@
 #include "entities/enemy.h"
 
 #include "common/print_line.h"
+#include "common/whole_number.h"
 #include "core/resource_path.h"
 #include "entities/enemy_sheet_cache.h"
 #include "entities/entity_id.h"
@@ -29,7 +30,6 @@ constexpr int HEALTH_BAR_RISE = 10;
 constexpr double MAX_BAR_PIXELS = 1.0e6;
 
 // A world or screen coordinate as a whole pixel (towards zero), bounded so that it fits an int.
-int to_pixel(double v) { return static_cast<int>(std::clamp(v, -1.0e9, 1.0e9)); }
 
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -251,10 +251,10 @@ void Enemy::draw(SDL_Surface* surface, int camera_x, int camera_y) {
     if (!frames.empty()) {
         _draw_sprite(surface, sx, sy);
     } else {
-        fill_rect(surface, SDL_Rect{to_pixel(sx), to_pixel(sy), collision_width, collision_height},
+        fill_rect(surface, SDL_Rect{pixel_int(sx), pixel_int(sy), collision_width, collision_height},
                   is_boss ? RED : GREEN);
     }
-    const SDL_Rect bar{to_pixel(sx), to_pixel(sy - HEALTH_BAR_RISE), HEALTH_BAR_WIDTH, HEALTH_BAR_HEIGHT};
+    const SDL_Rect bar{pixel_int(sx), pixel_int(sy - HEALTH_BAR_RISE), HEALTH_BAR_WIDTH, HEALTH_BAR_HEIGHT};
     fill_rect(surface, bar, BLACK);
     if (int red = health_bar_width(); red > 0) fill_rect(surface, SDL_Rect{bar.x, bar.y, red, bar.h}, RED);
 }
@@ -281,8 +281,8 @@ void Enemy::_draw_sprite(SDL_Surface* surface, double sx, double sy) {
     }
     if (!prepared.drawn.surface) return;
     // Centred on the collision box, bottom edge on the box's bottom edge.
-    blit(prepared.drawn.surface.get(), surface, to_pixel(sx - floor_div(sw - collision_width, 2)) + prepared.drawn.dx,
-         to_pixel(sy + collision_height - sh) + prepared.drawn.dy);
+    blit(prepared.drawn.surface.get(), surface, pixel_int(sx - floor_div(sw - collision_width, 2)) + prepared.drawn.dx,
+         pixel_int(sy + collision_height - sh) + prepared.drawn.dy);
 }
 
 }  // namespace vd

@@ -26,11 +26,6 @@ constexpr int COMPOSITE_DROP = 9;
 // Integer division rounding down, like the layout rules ask.
 int floor_half(int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
-int to_pixel(double v) {
-    if (std::isnan(v)) return 0;
-    return static_cast<int>(std::clamp(std::trunc(v), -1.0e9, 1.0e9));
-}
-
 // The frame at `column` of a row, lowered to the row's last frame; null for an empty row.
 const Frame* frame_at(const FrameRow& row, int column) {
     if (row.empty()) return nullptr;
@@ -62,7 +57,7 @@ SDL_Rect report_rect(const Json& rect) {
     for (int i = 0; i < 4; ++i) {
         const std::optional<double> v = get_number(rect, keys[i]);
         if (!v) throw std::runtime_error(std::string("'") + keys[i] + "'");
-        values[i] = to_pixel(*v);
+        values[i] = pixel_int(*v);
     }
     return SDL_Rect{values[0], values[1], values[2], values[3]};
 }
@@ -187,8 +182,8 @@ std::vector<CompositeCache::Piece> Player::composite_pieces() const {
 std::pair<int, int> Player::composite_position(int offset_x, int offset_y) const {
     if (!image) return {0, 0};
     // Centred on the collision box; the bottom edge COMPOSITE_DROP pixels below the box's.
-    return {to_pixel(x + offset_x - floor_half(image->w - collision_width)),
-            to_pixel(y + offset_y - (image->h - collision_height) + COMPOSITE_DROP)};
+    return {pixel_int(x + offset_x - floor_half(image->w - collision_width)),
+            pixel_int(y + offset_y - (image->h - collision_height) + COMPOSITE_DROP)};
 }
 
 void Player::draw(SDL_Surface* screen, int offset_x, int offset_y) {

@@ -408,8 +408,7 @@ std::optional<SDL_Point> GameLoop::_head_of(const Json& id) const {
     if (!figure) return std::nullopt;
     // The position may come from the server: far outside any map it is pinned, well inside int, so that
     // placing the bubble in the view cannot overflow.
-    auto pinned = [](double v) { return whole_int(std::clamp(v, -1.0e9, 1.0e9)); };
-    return SDL_Point{pinned(figure->x) + figure->collision_width / 2, pinned(figure->y) - 8};
+    return SDL_Point{pixel_int(figure->x) + figure->collision_width / 2, pixel_int(figure->y) - 8};
 }
 
 void GameLoop::_handle_click(Window& window, int x, int y) {
