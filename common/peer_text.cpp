@@ -63,14 +63,25 @@ bool valid_utf8(std::string_view text) {
 }
 
 Json parse_nested_at_most(std::string_view text, int max_depth) {
-    const Json::parser_callback_t limit = [max_depth](int depth, Json::parse_event_t event, Json&) {
-        // `depth` counts the containers open around the event; a new one opens one level deeper.
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth >= max_depth)
-            throw std::runtime_error("nested deeper than " + std::to_string(max_depth) + " levels");
-        return true;
-    };
-    return Json::parse(text, limit);
+    // One pass over the bytes counts the open containers outside strings; only a text within the
+    // limit goes to the parser. A parse with a callback per value costs two to eight times as much
+    // as a plain one, and an entry reply may carry thousands of enemies.
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_depth) throw std::runtime_error("nested deeper than " + std::to_string(max_depth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return Json::parse(text);
 }
 
 Json number_json(double value) {

@@ -235,8 +235,8 @@ std::optional<ScreenResult> CharacterSelection::_start() {
     waiting_for_ = "enter";
     waiting_slot_ = *selected_slot_;
     GameClient& client = client_;
-    wait_.start("Entering the world\xE2\x80\xA6", [&client, message] {
-        return client.request(message, std::string("enter_game_ok"), ENTER_TIMEOUT);
+    wait_.start("Entering the world\xE2\x80\xA6", [&client, message, timeout = enter_timeout_] {
+        return client.request(message, std::string("enter_game_ok"), timeout);
     });
     return std::nullopt;
 }

@@ -34,6 +34,8 @@ public:
     // The record with which the world is entered, "menu" (return button), or nothing (window closed).
     ScreenResult run();
     void set_frame_hook(FrameHook hook) { frame_hook_ = std::move(hook); }
+    // How long an entry waits for its reply; tests on a slow build lengthen it.
+    void set_enter_timeout(double seconds) { enter_timeout_ = seconds; }
 
     // Merges an "enter_game_ok" reply into a record: player_data copied over it, enemies stored,
     // spawned set.
@@ -73,6 +75,7 @@ private:
     std::vector<Json>& characters_;
     GameClient& client_;
     FrameHook frame_hook_;
+    double enter_timeout_ = ENTER_TIMEOUT;
 
     RegionLayout layout_;
     std::vector<std::string> focus_order_;

@@ -59,6 +59,13 @@ TEST(PeerText, NestingIsLimitedWhileParsing) {
     const Json message = parse_nested_at_most(R"({"action":"a","data":{"list":[{"x":[1,2]}]}})", 64);
     EXPECT_EQ(message["data"]["list"][0]["x"][1], 2);
     EXPECT_THROW(parse_nested_at_most("{\"a\":", 64), std::exception);
+    // Brackets inside texts, escaped quotes included, open nothing; closing brackets of one branch
+    // give back the depth a sibling may use.
+    const std::string texts = "{\"a\":\"" + std::string(100, '[') + "\\\"{{{{\",\"b\":[\"]]]]\\\\\",[1]]}";
+    EXPECT_EQ(parse_nested_at_most(texts, 3)["b"][1][0], 1);
+    EXPECT_THROW(parse_nested_at_most(texts, 2), std::exception);
+    EXPECT_NO_THROW(parse_nested_at_most("[" + arrays(63) + "," + arrays(63) + "]", 64));
+    EXPECT_THROW(parse_nested_at_most("[" + arrays(63) + "," + arrays(64) + "]", 64), std::exception);
 }
 
 TEST(PeerText, WholeNumbersAreWrittenAsIntegers) {

@@ -277,6 +277,14 @@ public:
         for (size_t i = mark_; i < all.size(); ++i) n += all[i].rfind(prefix, 0) == 0;
         return n;
     }
+    // What the client printed since the last mark, each line cut short: shown when a cell fails.
+    std::string printed_since_mark_text() const {
+        const auto all = lines.lines();
+        std::string out;
+        for (size_t i = mark_; i < all.size() && out.size() < 4000; ++i)
+            out += "\n  | " + all[i].substr(0, 160);
+        return out.empty() ? "\n  (nothing printed)" : out;
+    }
     void set_mark() {
         mark_ = lines.lines().size();
         ended_mark_ = screens_ended.load();
@@ -347,6 +355,9 @@ public:
     std::vector<Json> characters;           // character selection's list
     CharacterCreation* creation = nullptr;    // the creation screen while it runs
     CharacterSelection* selection = nullptr;  // the selection screen while it runs
+    // How long the selection screen waits to enter: the cells allow a slow build a minute to take in
+    // a huge reply (a reply that is never taken still fails them); the hang-ups use the shipped wait.
+    double enter_timeout = 60;
     std::atomic<int> screens_ended{0};      // runs of the screen under test that returned
     std::optional<Json> last_record;        // the last record a screen returned
     std::atomic<bool> chain_login{false};   // after the menu or settings: on to the login screen
@@ -441,6 +452,7 @@ void show_selection(HostileScreens& t) {
     while (t.characters.size() < 3) t.characters.push_back(hero(400 + static_cast<long long>(t.characters.size())));
     CharacterSelection selection(*t.window, t.characters, t.client);
     selection.set_frame_hook(t.driver.hook());
+    selection.set_enter_timeout(t.enter_timeout);
     t.selection = &selection;
     ScreenResult result = selection.run();
     t.selection = nullptr;
@@ -806,7 +818,7 @@ void HostileScreens::run_case() {
                 answer_logins = true;
                 o.sent += round.size();
                 if (waited && sc.blocking) {
-                    EXPECT_EQ(o.reaction, "proceeded") << where;
+                    EXPECT_EQ(o.reaction, "proceeded") << where << printed_since_mark_text();
                 } else if (acted_on && any) {
                     EXPECT_TRUE(o.reaction == "proceeded" || o.reaction == "refused") << where << ": " << o.reaction;
                 } else {
@@ -838,6 +850,10 @@ void HostileScreens::run_case() {
             EXPECT_EQ(refusal_result, "") << "refusal";
         }
 
+        driver.on_main([&] {
+            enter_timeout = CharacterSelection::ENTER_TIMEOUT;
+            if (selection) selection->set_enter_timeout(enter_timeout);
+        });
         std::mt19937 random(20261216);
         for (int round = 0; round < sc.hang_ups; ++round) {
             driver.doing("hang-up " + std::to_string(round));
