@@ -265,8 +265,8 @@ std::optional<ScreenResult> CharacterSelection::_end_of_wait(const ServerWait::O
     const std::string what = entering ? "Could not enter the world: " : "Could not delete " + waiting_name_ + ": ";
     if (outcome.ending == ServerWait::Ending::unreachable)
         message_.show(what + ScreenText::unreachable(client_.host(), client_.port()));
-    else if (!entering && !client_.connected())
-        message_.show(what + "not connected to the server.");
+    else if (outcome.ending == ServerWait::Ending::connection_lost)
+        message_.show(what + "the connection to the server was lost.");
     else if (!entering && !client_.logged_in())
         message_.show(what + "not logged in.");
     else

@@ -85,6 +85,9 @@ std::optional<ServerWait::Outcome> ServerWait::poll() {
     shared_->done.reset();
     current_ = 0;
     if (reply) return Outcome{Ending::replied, std::move(reply), ""};
+    // The server hung up while the job waited (the wait still runs its whole time): say so rather
+    // than blame a silent server.
+    if (!client_.connected()) return Outcome{Ending::connection_lost, std::nullopt, ""};
     return Outcome{Ending::no_reply, std::nullopt, ""};
 }
 
@@ -92,6 +95,7 @@ std::optional<std::string> ServerWait::failure_text(const Outcome& outcome, cons
     switch (outcome.ending) {
         case Ending::unreachable: return ScreenText::unreachable(client.host(), client.port());
         case Ending::no_reply: return "The server did not answer in time. Please try again.";
+        case Ending::connection_lost: return "The connection to the server was lost. Please try again.";
         case Ending::replied: break;
     }
     return std::nullopt;

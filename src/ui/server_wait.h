@@ -31,6 +31,7 @@ public:
         replied,      // the job came back with a reply
         no_reply,     // the job came back without one (its time limit ran out, or it could not send)
         unreachable,  // an attempt to connect failed while the job ran
+        connection_lost,  // the job came back without a reply and the connection is gone
     };
     struct Outcome {
         Ending ending;

@@ -879,7 +879,7 @@ void HostileScreens::run_case() {
                 driver.on_main([&] {
                     if (selection) shown = selection->message().text();
                 });
-                EXPECT_EQ(shown, "Could not enter the world: the server did not answer in time.");
+                EXPECT_EQ(shown, "Could not enter the world: the connection to the server was lost.");
                 refusal_result = timed_out == 1 ? "" : "no time-out line";
             }
             const std::string result = sc.come_back(*this);

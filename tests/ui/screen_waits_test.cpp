@@ -67,6 +67,13 @@ struct ServerCase {
     const char* printed = "";
 };
 
+// A server that hangs up when a line with `action` comes.
+LoopbackServer hangs_up_on(const std::string& action) {
+    return LoopbackServer([action](LoopbackServer& server, int conn, const std::string& line) {
+        if (line.find("\"action\":\"" + action + "\"") != std::string::npos) server.close_connection(conn);
+    });
+}
+
 // A scripted server that says nothing, and a client connected to it.
 struct SilentServer {
     LoopbackServer server;
@@ -442,11 +449,13 @@ TEST_F(SignupWaits, RefusalUnreachableServerAndSilenceAreShownOnTheForm) {
         return {};
     }));
     LoopbackServer silent;
+    LoopbackServer hanging_up = hangs_up_on("signup");
     const int port = closed_port();
     const ServerCase cases[] = {
         {"refused", refusing.port(), "Sign-up failed: Username?taken", "[!] Signup failed: Username?taken"},
         {"unreachable", port, ScreenText::unreachable("127.0.0.1", port), "[*] Connecting to server..."},
         {"silent", silent.port(), "The server did not answer in time. Please try again.", "[!] Request timed out"},
+        {"hangs up", hanging_up.port(), "The connection to the server was lost. Please try again.", "[!] Server disconnected"},
     };
     for (const ServerCase& c : cases) {
         GameClient client("127.0.0.1", c.port);
@@ -552,10 +561,12 @@ TEST_F(SelectionWaits, EnteringTheWorldKeepsFramesGoingAndEscapeStopsIt) {
 
 TEST_F(SelectionWaits, EntryThatTimesOutOrCannotConnectIsShown) {
     LoopbackServer silent;
+    LoopbackServer hanging_up = hangs_up_on("select_character");
     const int port = closed_port();
     const ServerCase cases[] = {
         {"unreachable", port, "Could not enter the world: " + ScreenText::unreachable("127.0.0.1", port)},
         {"silent", silent.port(), "Could not enter the world: the server did not answer in time."},
+        {"hangs up", hanging_up.port(), "Could not enter the world: the connection to the server was lost."},
     };
     for (const ServerCase& c : cases) {
         GameClient client("127.0.0.1", c.port);
@@ -576,7 +587,7 @@ TEST_F(SelectionWaits, EntryThatTimesOutOrCannotConnectIsShown) {
         EXPECT_EQ(screen.message().text(), c.shown) << c.what;
         EXPECT_EQ(screen.selected_slot(), std::optional<std::size_t>(1)) << c.what;
     }
-    EXPECT_EQ(lines_.count("[!] Error: Did not receive 'enter_game_ok' from server."), 2u);
+    EXPECT_EQ(lines_.count("[!] Error: Did not receive 'enter_game_ok' from server."), 3u);
 }
 
 TEST_F(SelectionWaits, DeletionWhileNotLoggedInIsShown) {
