@@ -341,6 +341,7 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
         if (chat->handle_event(event, !inventory_window->is_open && !show_menu && !exiting_to_menu && !play_hud->blocks_play()))
             continue;
         if (event.type == SDL_KEYDOWN && event.key.repeat != 0) continue;  // a held key is one press
+        controls->note(event);
         if (!_take_pad_event(event, window)) continue;
         const std::optional<InputAction> press = controls->press_action(event);
 
@@ -388,8 +389,10 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
             _do_action(*press, window);
         }
     }
-    if (!show_menu && !exiting_to_menu && !play_hud->blocks_play())
-        player->handle_input(chat->typing() ? PlayerKeys{} : controls->held(SDL_GetKeyboardState(nullptr)));
+    int key_count = 0;
+    const Uint8* keyboard = SDL_GetKeyboardState(&key_count);
+    const PlayerKeys held = controls->held_this_frame(keyboard, key_count);  // every frame: taps never wait
+    if (!show_menu && !exiting_to_menu && !play_hud->blocks_play()) player->handle_input(chat->typing() ? PlayerKeys{} : held);
     return FrameOutcome::keep_going;
 }
 

@@ -4,6 +4,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,6 +53,13 @@ SDL_Event key_down(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
     e.key.keysym.sym = key;
     e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event key_up(SDL_Keycode key) {
+    SDL_Event e = key_down(key);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
     return e;
 }
 
@@ -141,6 +149,48 @@ TEST_F(GameControlsTest, JumpReboundOnWSendsTheSameReportsAsSpaceDid) {
     const std::vector<std::string> no_jump = run_and_jump(SDL_SCANCODE_Q);
     EXPECT_EQ(space_now, no_jump);
     EXPECT_NE(no_jump, with_space);
+}
+
+// A key pressed and let go between two frames (while a frame ran long) still counts as held for
+// one frame; a tap made while the game menu has the keys is forgotten, not kept for later.
+TEST_F(GameControlsTest, ATapShorterThanAFrameCountsForOneFrame) {
+    start();
+    frames(30);
+    ASSERT_TRUE(player->on_ground);
+    const double ground = player->y;
+    const auto tap = [](SDL_Keycode key) {
+        push(key_down(key));
+        push(key_up(key));
+    };
+    tap(SDLK_SPACE);
+    frame();
+    EXPECT_LT(player->dy, 0.0) << "the tapped jump was lost";
+    double top = player->y;
+    for (int i = 0; i < 90 && !player->on_ground; ++i) {
+        frame();
+        top = std::min(top, player->y);
+    }
+    EXPECT_LT(top, ground - 40);
+    EXPECT_EQ(player->y, ground);
+
+    const double x = player->x;
+    tap(SDLK_RIGHT);
+    frame();
+    const double stepped = player->x;
+    EXPECT_GT(stepped, x) << "the tapped step was lost";
+    frames(3);
+    EXPECT_EQ(player->x, stepped) << "a tap counts for one frame only";
+
+    push(key_down(SDLK_ESCAPE));
+    frame();
+    ASSERT_TRUE(game->show_menu);
+    tap(SDLK_d);
+    tap(SDLK_SPACE);
+    frame();
+    game->show_menu = false;
+    frames(3);
+    EXPECT_EQ(player->x, stepped);
+    EXPECT_TRUE(player->on_ground);
 }
 
 TEST_F(GameControlsTest, PressActionsFollowTheirKeys) {
