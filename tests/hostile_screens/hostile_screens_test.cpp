@@ -260,9 +260,12 @@ public:
         const std::string& cut = pool[random() % pool.size()].bytes;
         server.send_raw(current, cut.substr(0, random() % cut.size()));
         server.close_connection(current);
+        // A loss line may also be a late one of the connection before (a send that failed on it), so
+        // the client's own state says when it noticed this one.
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (losses() == lost && std::chrono::steady_clock::now() < until) driver.wait_frames(1, 1);
-        return losses() > lost;
+        const auto noticed = [&] { return losses() > lost && !client.connected(); };
+        while (!noticed() && std::chrono::steady_clock::now() < until) driver.wait_frames(1, 1);
+        return noticed();
     }
     void leave(const std::string& screen) {
         if (screen == "CharacterSelection") ScreenDriver::quit();
@@ -271,22 +274,29 @@ public:
         else ScreenDriver::key(SDLK_ESCAPE);
     }
     // Lines printed since the last mark that start with `prefix`.
-    size_t printed_since_mark(const std::string& prefix) const {
-        const auto all = lines.lines();
-        size_t n = 0;
-        for (size_t i = mark_; i < all.size(); ++i) n += all[i].rfind(prefix, 0) == 0;
-        return n;
-    }
+    size_t printed_since_mark(const std::string& prefix) const { return lines.count_prefix_since(mark_, prefix); }
+    // Where the first line starting with `prefix` was printed since the last mark (the end when none).
+    size_t first_since_mark(const std::string& prefix) const { return lines.first_prefix_since(mark_, prefix); }
     // What the client printed since the last mark, each line cut short: shown when a cell fails.
     std::string printed_since_mark_text() const {
-        const auto all = lines.lines();
         std::string out;
-        for (size_t i = mark_; i < all.size() && out.size() < 4000; ++i)
-            out += "\n  | " + all[i].substr(0, 160);
+        for (const std::string& line : lines.lines_since(mark_)) {
+            if (out.size() >= 4000) break;
+            out += "\n  | " + line.substr(0, 160);
+        }
         return out.empty() ? "\n  (nothing printed)" : out;
     }
+    size_t mark() const { return mark_; }
+    // The character list may lead on through the login screen's handler before its login job has
+    // ended: the next hang-up must not come while that job still waits (the screen's next job would
+    // queue behind it), so the job's closing line is awaited.
+    void wait_login_job() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (printed_since_mark("[DEBUG] Login response: ") == 0 && std::chrono::steady_clock::now() < until)
+            driver.wait_frames(1, 1);
+    }
     void set_mark() {
-        mark_ = lines.lines().size();
+        mark_ = lines.size();
         ended_mark_ = screens_ended.load();
     }
     bool ended_since_mark() const { return screens_ended.load() > ended_mark_; }
@@ -608,7 +618,7 @@ std::string refuse_login(HostileScreens& t) {
     // The screen keeps drawing while the lines come, so it may act on more than the last refusal
     // (the catalogue's well-formed one gives the same reason); the last one it acted on is this.
     std::string last_printed;
-    for (const std::string& l : t.lines.lines())
+    for (const std::string& l : t.lines.lines_since(t.mark()))
         if (l.rfind("Login failed: ", 0) == 0) last_printed = l;
     std::string shown;
     t.driver.on_main([&] { shown = t.login->message().text(); });
@@ -651,8 +661,10 @@ std::string come_back_by_login(HostileScreens& t) {
     for (int i = 0; i < 100 && t.driver.screen() == home_of(); ++i) t.driver.wait_frames(1);
     if (!t.back_to("Login")) return "the login screen did not come";
     t.type_credentials();
+    t.set_mark();
     t.click("login.login_btn");
     const bool selected = t.driver.wait_screen("CharacterSelection");
+    t.wait_login_job();
     const bool reconnected = t.server.connection_count() == before + 1;
     t.chain_login = false;
     t.back_to("Login");
@@ -666,8 +678,10 @@ std::string come_back_login(HostileScreens& t) {
     const int before = t.server.connection_count();
     if (!t.back_to("Login")) return "the login screen did not come back";
     t.drain();
+    t.set_mark();
     t.click("login.login_btn");
     const bool selected = t.driver.wait_screen("CharacterSelection");
+    t.wait_login_job();
     t.back_to("Login");
     if (t.server.connection_count() != before + 1) return "no new connection";
     return selected ? "" : "the login did not lead to character selection";
@@ -879,7 +893,14 @@ void HostileScreens::run_case() {
                 driver.on_main([&] {
                     if (selection) shown = selection->message().text();
                 });
-                EXPECT_EQ(shown, "Could not enter the world: the connection to the server was lost.");
+                // The hostile lines sent before the hang-up are taken in first: a slow build may still
+                // be at them when the wait runs out, and then the connection was up when it ended.
+                const size_t lost_at =
+                    std::min(first_since_mark("[!] Server disconnected"), first_since_mark("[!] Receive error: "));
+                const bool lost_first = lost_at < first_since_mark(line);
+                EXPECT_EQ(shown, lost_first ? "Could not enter the world: the connection to the server was lost."
+                                            : "Could not enter the world: the server did not answer in time.")
+                    << printed_since_mark_text();
                 refusal_result = timed_out == 1 ? "" : "no time-out line";
             }
             const std::string result = sc.come_back(*this);

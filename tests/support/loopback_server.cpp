@@ -171,4 +171,29 @@ size_t LineCapture::count_prefix(const std::string& prefix) const {
     return n;
 }
 
+size_t LineCapture::size() const {
+    std::lock_guard lock(*mutex_);
+    return lines_.size();
+}
+
+std::vector<std::string> LineCapture::lines_since(size_t from) const {
+    std::lock_guard lock(*mutex_);
+    if (from >= lines_.size()) return {};
+    return std::vector<std::string>(lines_.begin() + static_cast<std::ptrdiff_t>(from), lines_.end());
+}
+
+size_t LineCapture::count_prefix_since(size_t from, const std::string& prefix) const {
+    std::lock_guard lock(*mutex_);
+    size_t n = 0;
+    for (size_t i = from; i < lines_.size(); ++i) n += lines_[i].rfind(prefix, 0) == 0;
+    return n;
+}
+
+size_t LineCapture::first_prefix_since(size_t from, const std::string& prefix) const {
+    std::lock_guard lock(*mutex_);
+    for (size_t i = from; i < lines_.size(); ++i)
+        if (lines_[i].rfind(prefix, 0) == 0) return i;
+    return lines_.size();
+}
+
 }  // namespace vd::test

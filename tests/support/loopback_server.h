@@ -68,6 +68,13 @@ public:
     std::vector<std::string> lines() const;
     size_t count(const std::string& text) const;          // lines equal to text
     size_t count_prefix(const std::string& prefix) const;  // lines starting with prefix
+    // The same from line `from` on, without copying what came before (a capture may hold megabytes
+    // of echoed hostile lines, and a copy holds every printing thread up while it runs).
+    size_t size() const;
+    std::vector<std::string> lines_since(size_t from) const;
+    size_t count_prefix_since(size_t from, const std::string& prefix) const;
+    // The index of the first line from `from` on that starts with `prefix`; size() when none.
+    size_t first_prefix_since(size_t from, const std::string& prefix) const;
 
 private:
     static void sink(std::string_view line, void* self);
