@@ -261,8 +261,9 @@ public:
         server.send_raw(current, cut.substr(0, random() % cut.size()));
         server.close_connection(current);
         // A loss line may also be a late one of the connection before (a send that failed on it), so
-        // the client's own state says when it noticed this one.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // the client's own state says when it noticed this one. A sanitizer build on a loaded machine
+        // has taken 6 to 11 s to get through the lines before the hang-up.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         const auto noticed = [&] { return losses() > lost && !client.connected(); };
         while (!noticed() && std::chrono::steady_clock::now() < until) driver.wait_frames(1, 1);
         return noticed();
@@ -872,6 +873,7 @@ void HostileScreens::run_case() {
         for (int round = 0; round < sc.hang_ups; ++round) {
             driver.doing("hang-up " + std::to_string(round));
             set_mark();
+            const long frames_at_ask = driver.frames();
             if (round == 0 && sc.hang_up_in_wait) {
                 const size_t from = server.all_lines().size();
                 const std::string request = sc.ask(*this, sc.waits_for.front());
@@ -880,15 +882,15 @@ void HostileScreens::run_case() {
             EXPECT_TRUE(hang_up_at_random(random)) << "hang-up " << round << ": the client did not notice";
             if (round == 0 && sc.hang_up_in_wait && sc.blocking) {
                 // Nothing answers on a dead connection: the wait ends with the screen's own line and
-                // its message, while the frames go on.
+                // its message, while the frames go on (counted from the request: a slow build may
+                // spend most of the wait on the hostile lines before the hang-up).
                 const std::string line = "[!] Error: Did not receive 'enter_game_ok' from server.";
-                const long frames_before = driver.frames();
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
                 while (printed_since_mark(line) == 0 && std::chrono::steady_clock::now() < until) driver.wait_frames(1, 1);
                 driver.wait_frames(2, 5);
                 const size_t timed_out = printed_since_mark(line);
                 EXPECT_EQ(timed_out, 1u);
-                EXPECT_GT(driver.frames() - frames_before, 100);
+                EXPECT_GT(driver.frames() - frames_at_ask, 100);
                 std::string shown;
                 driver.on_main([&] {
                     if (selection) shown = selection->message().text();
