@@ -17,7 +17,6 @@ double random_drift() {
     return drift(device);
 }
 
-
 }  // namespace
 
 DamageNumber::DamageNumber(double x, double y, double damage, bool is_player)

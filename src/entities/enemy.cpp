@@ -29,8 +29,6 @@ constexpr int HEALTH_BAR_RISE = 10;
 // A red bar longer than this is off every surface anyway; the bound keeps the width an int.
 constexpr double MAX_BAR_PIXELS = 1.0e6;
 
-// A world or screen coordinate as a whole pixel (towards zero), bounded so that it fits an int.
-
 int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // An exact copy of one rectangle of an ARGB8888 sheet (no blending, alpha kept).

@@ -216,6 +216,10 @@ void select_opaque(Uint32* out, const Uint32* opaque, const Uint32* under, int c
     for (; i < count; ++i) out[i] = (opaque[i] >> 24) == 0xFFu ? opaque[i] : under[i];
 }
 
+// SDL's two blend formulas as function objects, so that blend_row inlines them.
+constexpr auto scaled_sum = [](Uint32 s, Uint32 d) { return PixelBlend::scaled_sum(s, d); };
+constexpr auto stepped_difference = [](Uint32 s, Uint32 d) { return PixelBlend::stepped_difference(s, d); };
+
 // Blends `partials` (of one chunk row) onto the target row `out`, the chunk's left edge at `left`.
 template <typename Blend>
 void blend_row(const TileChunks::Partial* begin, const TileChunks::Partial* end, Uint32* out, int left, int width,
@@ -236,7 +240,7 @@ void blend_row_scaled_sum(const TileChunks::Partial* begin, const TileChunks::Pa
     for (; end - p >= 4; p += 4) {
         const int x0 = left + p[0].x, x1 = left + p[1].x, x2 = left + p[2].x, x3 = left + p[3].x;
         if (x0 < 0 || x3 >= width || x0 >= x1 || x1 >= x2 || x2 >= x3) {
-            blend_row(p, p + 4, out, left, width, [](Uint32 s, Uint32 d) { return PixelBlend::scaled_sum(s, d); });
+            blend_row(p, p + 4, out, left, width, scaled_sum);
             continue;
         }
         const __m128i src = _mm_set_epi32(static_cast<int>(p[3].pixel), static_cast<int>(p[2].pixel),
@@ -249,7 +253,7 @@ void blend_row_scaled_sum(const TileChunks::Partial* begin, const TileChunks::Pa
         out[x2] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_srli_si128(blended, 8)));
         out[x3] = static_cast<Uint32>(_mm_cvtsi128_si32(_mm_srli_si128(blended, 12)));
     }
-    blend_row(p, end, out, left, width, [](Uint32 s, Uint32 d) { return PixelBlend::scaled_sum(s, d); });
+    blend_row(p, end, out, left, width, scaled_sum);
 }
 #endif
 
@@ -343,11 +347,10 @@ void TileChunks::blend_partials(SDL_Surface* target, int y, int cam_x, int cam_y
 #ifdef __SSE2__
             blend_row_scaled_sum(begin, end, out, left, target->w);
 #else
-            blend_row(begin, end, out, left, target->w, [](Uint32 s, Uint32 d) { return PixelBlend::scaled_sum(s, d); });
+            blend_row(begin, end, out, left, target->w, scaled_sum);
 #endif
         else if (formulas_[index] == PixelBlend::Formula::stepped_difference)
-            blend_row(begin, end, out, left, target->w,
-                      [](Uint32 s, Uint32 d) { return PixelBlend::stepped_difference(s, d); });
+            blend_row(begin, end, out, left, target->w, stepped_difference);
     }
 }
 
