@@ -30,6 +30,8 @@
 #include "ingame/inventory_pad_cursor.h"
 #include "ingame/inventory_window.h"
 #include "input/play_controls.h"
+#include "hud/name_plates.h"
+#include "npc/npc_interaction.h"
 #include "network/game_client.h"
 #include "network/world_messages.h"
 #include "player/player.h"
@@ -136,6 +138,15 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     chat->set_enabled(client->server_features().has("chat"));
     chat->set_open_key([this](const SDL_Event& event) { return controls->press_action(event) == InputAction::chat; });
 
+    name_plates = std::make_unique<NamePlates>(
+        FallbackFont(Font::system(config().FONT_NAME, NamePlates::FONT_SIZE), NamePlates::FONT_SIZE));
+    npc_talk = std::make_unique<NpcInteraction>(
+        [connection = client](const Json& line) { connection->send_json(line); },
+        client->server_features().has(NpcInteraction::FEATURE),
+        NpcInteraction::Fonts{FallbackFont(Font::system(config().FONT_NAME, 30), 30),
+                              FallbackFont(Font::system(config().FONT_NAME, 22), 22)});
+    npc_talk->on_bag_changed([this] { inventory_window->request_inventory(); });
+
     background_image = load_background_image(map_filename);
 
     _install_dispatcher();
@@ -202,7 +213,9 @@ void GameLoop::_install_dispatcher() {
 
 void GameLoop::_load_npcs() {
     std::string reason;
-    std::optional<NpcGroup> group = NpcSets::get_map_npcs(base_name_of(map_filename), reason);
+    // The map's own "npcs" layer comes first; a set named after the map otherwise.
+    std::optional<NpcGroup> group = MapNpc::group_of(current_map);
+    if (!group) group = NpcSets::get_map_npcs(base_name_of(map_filename), reason);
     if (!group) {
         print_line("Failed to load map module for " + map_filename + ": " + reason);
         npc_group = NpcGroup();
@@ -222,6 +235,7 @@ void GameLoop::_load_npcs() {
             print_line("Warning: No frames loaded for NPC action " + npc->action);
         }
     }
+    npc_talk->attach(npc_group);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,6 +351,12 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             return FrameOutcome::quit;  // the rest of this frame's events are dropped
         }
+        // A conversation or a shop takes every key, click and pad button while it is open.
+        if (npc_talk->is_open() && !inventory_window->is_open && !show_menu && !exiting_to_menu) {
+            if (event.type == SDL_KEYDOWN && event.key.repeat != 0) continue;
+            if (!controls->pads.take_device_event(event)) npc_talk->handle_event(event, inventory_window->items);
+            continue;
+        }
         // While the chat line is open it takes every key, held ones too.
         if (chat->handle_event(event, !inventory_window->is_open && !show_menu && !exiting_to_menu && !play_hud->blocks_play()))
             continue;
@@ -392,7 +412,8 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
     int key_count = 0;
     const Uint8* keyboard = SDL_GetKeyboardState(&key_count);
     const PlayerKeys held = controls->held_this_frame(keyboard, key_count);  // every frame: taps never wait
-    if (!show_menu && !exiting_to_menu && !play_hud->blocks_play()) player->handle_input(chat->typing() ? PlayerKeys{} : held);
+    if (!show_menu && !exiting_to_menu && !play_hud->blocks_play())
+        player->handle_input(chat->typing() || npc_talk->is_open() ? PlayerKeys{} : held);
     return FrameOutcome::keep_going;
 }
 
@@ -411,7 +432,10 @@ std::optional<SDL_Point> GameLoop::_head_of(const Json& id) const {
     if (!figure) return std::nullopt;
     // The position may come from the server: far outside any map it is pinned, well inside int, so that
     // placing the bubble in the view cannot overflow.
-    return SDL_Point{pixel_int(figure->x) + figure->collision_width / 2, pixel_int(figure->y) - 8};
+    // Bubbles sit above the name plates.
+    const bool plate = figure != player.get() || config().SHOW_OWN_NAME != 0;
+    return SDL_Point{pixel_int(figure->x) + figure->collision_width / 2,
+                     pixel_int(figure->y) - 8 - (plate ? name_plates->lift() : 0)};
 }
 
 void GameLoop::_handle_click(Window& window, int x, int y) {
@@ -463,6 +487,7 @@ void GameLoop::_do_action(InputAction action, Window& window) {
         case InputAction::screenshot: _take_screenshot(window); break;
         case InputAction::controls_overlay: controls_overlay->toggle(); break;
         case InputAction::potion: play_hud->use_first_potion(); break;
+        case InputAction::talk: npc_talk->talk_nearest(npc_group); break;
         default: break;
     }
 }
@@ -486,6 +511,9 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
 
     portal_manager->update(dt);
     npc_group.update(dt * 1000.0);
+    npc_talk->set_player_box({player->x, player->y, static_cast<double>(player->collision_width),
+                              static_cast<double>(player->collision_height)});
+    if (play_hud->blocks_play()) npc_talk->close();
     enemy_manager->update(dt);
     networked_players->update(dt);
 
@@ -526,7 +554,7 @@ void GameLoop::_draw_all(Window& window) {
 
     // Without window-sized parts over the world, a GPU renderer scales the world itself.
     const bool overlays = inventory_window->is_open || (show_menu && game_menu) || (exiting_to_menu && countdown_popup) ||
-                          player->debug_draw_hitbox || controls_overlay->visible;
+                          player->debug_draw_hitbox || controls_overlay->visible || npc_talk->is_open();
     const bool gpu_may_scale = window.path() == Window::Path::renderer && !overlays;
     // Scaled down here, the window shows only some of the world's rows: a moving camera's background
     // is written in those alone.
@@ -538,6 +566,7 @@ void GameLoop::_draw_all(Window& window) {
     if (player->spawned) player->draw(world, -cam_x, -cam_y);
     for (auto& number : damage_numbers) number.draw(world, cam_x, cam_y);
     portal_manager->draw(world, cam_x, cam_y);
+    _draw_name_plates(world, cam_x, cam_y);
     play_hud->draw(world, cam_x, cam_y);
     chat->draw_bubbles(world, cam_x, cam_y, [this](const Json& id) { return _head_of(id); });
     notice.draw(world);
@@ -558,6 +587,7 @@ void GameLoop::_draw_all(Window& window) {
         inventory_window->draw(screen, *player);
         pad_cursor->draw(screen, *inventory_window);
     }
+    npc_talk->draw_windows(screen, _gold(), inventory_window->items);
     if (show_menu && game_menu)
         game_menu->draw();
     else if (exiting_to_menu && countdown_popup)
@@ -612,6 +642,7 @@ void GameLoop::handle_server_message(const Json& message) {
     if (string_or(message, "status", "") == "error") {
         print_line("[Server Error] " + printable(string_or(message, "message", "Unknown error")));
         play_hud->handle_failure(action, message);
+        npc_talk->handle_failure(action, message);
         return;
     }
     // 2. Inventory replies.
@@ -734,6 +765,7 @@ void GameLoop::handle_server_message(const Json& message) {
         player->update_server_debug_data(report);
         return;
     }
+    if (npc_talk->handle_message(action, message, player->stats)) return;
     // The additions the server announced go to the play loop's display.
     if (play_hud->handle_message(action, message)) return;
     print_line("[DEBUG] Unknown server action received: " + shown(action_field));

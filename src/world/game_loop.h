@@ -45,6 +45,8 @@ class GameMenu;
 class InventoryPadCursor;
 class InventoryWindow;
 class MapRenderer;
+class NamePlates;
+class NpcInteraction;
 class NetworkedPlayers;
 class PlayControls;
 class PlayLoopHud;
@@ -144,10 +146,18 @@ public:
     std::unique_ptr<PlayControls> controls;
     std::unique_ptr<ControlsOverlay> controls_overlay;
     std::unique_ptr<InventoryPadCursor> pad_cursor;
+    // Names over heads, and talking and trading with the map's people.
+    std::unique_ptr<NamePlates> name_plates;
+    std::unique_ptr<NpcInteraction> npc_talk;
 
 private:
     void _install_dispatcher();
     void _load_npcs();
+    // The plates over the other players, the player (when the setting asks) and the NPCs, and the
+    // talk prompt.
+    void _draw_name_plates(SDL_Surface* world, int cam_x, int cam_y);
+    // The player's gold as its stats hold it.
+    long long _gold() const;
     void _send_position_report();
     // What a key press or a pad button asks for in play.
     void _do_action(InputAction action, Window& window);
