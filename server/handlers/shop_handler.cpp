@@ -4,6 +4,8 @@
 #include "server/world/map_geometry.h"
 #include "server/world/play_loop_rules.h"
 
+#include <algorithm>
+
 namespace vd {
 
 namespace {

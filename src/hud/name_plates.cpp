@@ -3,12 +3,15 @@
 #include "gfx/raster.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vd {
 
 namespace {
 constexpr SDL_Color BAND{12, 14, 24, 150};
 constexpr SDL_Color OUTLINE{0, 0, 0, 255};
+// Where the dark copies of the letters go round the light ones.
+constexpr std::pair<int, int> OUTLINE_STEPS[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {1, 1}};
 }  // namespace
 
 const SDL_Surface* NamePlates::plate(const std::string& name, SDL_Color colour) {
@@ -32,7 +35,7 @@ SurfacePtr NamePlates::_render(const std::string& name, SDL_Color colour) const 
     fill_rounded_rect(out.get(), SDL_Rect{0, 0, out->w, out->h}, BAND, out->h / 2);
     // A one-pixel outline: the dark letters around the light ones keep them readable on any ground.
     if (shadow)
-        for (const auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {1, 1}})
+        for (const auto& [dx, dy] : OUTLINE_STEPS)
             blit(shadow.get(), out.get(), PAD_X + dx, PAD_Y + dy);
     if (text) blit(text.get(), out.get(), PAD_X, PAD_Y);
     return out;

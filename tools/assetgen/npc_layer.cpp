@@ -17,7 +17,7 @@ int map_attribute(const std::string& tmx, const std::string& name) {
     if (!std::regex_search(tmx, m, std::regex("<map [^>]*" + name + "=\"([0-9]+)\""))) {
         throw std::runtime_error("map without " + name);
     }
-    return std::stoi(m[1]);
+    return std::stoi(m[1].str());
 }
 
 std::string set_map_attribute(const std::string& tmx, const std::string& name, int value) {
