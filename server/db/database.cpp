@@ -113,18 +113,22 @@ void Database::_migrate() {
     }
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) { db_._exec("BEGIN IMMEDIATE"); }
+// Inside another transaction a savepoint stands for this one: its work is undone alone, and it is
+// kept only when the outer transaction commits.
+Database::Transaction::Transaction(Database& db) : db_(db), nested_(sqlite3_get_autocommit(db.db_) == 0) {
+    db_._exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+}
 
 Database::Transaction::~Transaction() {
     if (!done_) {
         char* error = nullptr;
-        sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, &error);
+        sqlite3_exec(db_.db_, nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK", nullptr, nullptr, &error);
         sqlite3_free(error);
     }
 }
 
 void Database::Transaction::commit() {
-    db_._exec("COMMIT");
+    db_._exec(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
 }
 
