@@ -11,7 +11,7 @@ namespace vd {
 
 class Database {
 public:
-    static constexpr int SCHEMA_VERSION = 2;
+    static constexpr int SCHEMA_VERSION = 3;
 
     explicit Database(const std::string& path);
     ~Database();
