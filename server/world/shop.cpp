@@ -47,8 +47,7 @@ Shop::Outcome Shop::buy(long long char_id, long long gold, const ServerNpc& npc,
     trade.character_id = char_id;
     trade.gold = gold - cost;
     InventoryRow row;
-    if (auto stack = item.stackable ? store_.find_stack(char_id, item.item_id) : std::nullopt;
-        stack && stack->quantity + *quantity <= limit) {
+    if (auto stack = item.stackable ? store_.find_stack(char_id, item.item_id, *quantity, limit) : std::nullopt) {
         row = *stack;
         row.quantity += *quantity;
         trade.changed_row = row.id;
