@@ -1,6 +1,7 @@
 #include "server/handlers/shop_handler.h"
 
 #include "common/print_line.h"
+#include "server/handlers/refusal.h"
 #include "server/world/map_geometry.h"
 #include "server/world/play_loop_rules.h"
 
@@ -10,11 +11,7 @@ namespace vd {
 
 namespace {
 
-Json refused(const std::string& reason) {
-    Json m = error_message(reason);
-    m["action"] = "shop_refused";
-    return m;
-}
+Json refused(const std::string& reason) { return refusal("shop_refused", reason); }
 
 }  // namespace
 
