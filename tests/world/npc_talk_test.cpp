@@ -275,8 +275,8 @@ protected:
 
 TEST_F(NpcTalkTest, ThePeopleOfTheMapStandInItsLayerAndOnlyTheOneInReachIsAskedByKeyOrClick) {
     start(Json::array({"shop"}));
-    ASSERT_EQ(game->npc_group.size(), 2u);
-    const MapNpc* near = game->npc_talk->in_reach(game->npc_group);
+    ASSERT_EQ(game->stay().npc_group.size(), 2u);
+    const MapNpc* near = game->npc_talk->in_reach(game->stay().npc_group);
     ASSERT_NE(near, nullptr);
     EXPECT_EQ(near->placement().name, "Mira");
 
@@ -290,7 +290,7 @@ TEST_F(NpcTalkTest, ThePeopleOfTheMapStandInItsLayerAndOnlyTheOneInReachIsAskedB
     // A click on Far, out of reach, asks nothing; a click on Mira asks her. The camera of the last frame
     // turns the world into window coordinates (1280 by 720 shows the world at two thirds).
     const auto at_world = [&](double wx, double wy) {
-        const auto [cx, cy] = game->camera->offset;
+        const auto [cx, cy] = game->stay().camera_offset();
         return SDL_Point{static_cast<int>((wx - cx) * 2 / 3), static_cast<int>((wy - cy) * 2 / 3)};
     };
     from = mark();
@@ -304,7 +304,7 @@ TEST_F(NpcTalkTest, ThePeopleOfTheMapStandInItsLayerAndOnlyTheOneInReachIsAskedB
     // Walked away (put out of reach), the key asks nobody.
     player->x = 2400;
     frame();
-    EXPECT_EQ(game->npc_talk->in_reach(game->npc_group), nullptr);
+    EXPECT_EQ(game->npc_talk->in_reach(game->stay().npc_group), nullptr);
     from = mark();
     push(key_down(SDLK_e));
     frame();
@@ -313,7 +313,7 @@ TEST_F(NpcTalkTest, ThePeopleOfTheMapStandInItsLayerAndOnlyTheOneInReachIsAskedB
 
 TEST_F(NpcTalkTest, AServerWithoutTheShopIsNeverAskedAndItsDialoguesAreNotShown) {
     start(Json::array({"vitals"}));
-    ASSERT_EQ(game->npc_group.size(), 2u);  // the people still stand there
+    ASSERT_EQ(game->stay().npc_group.size(), 2u);  // the people still stand there
     PrintedLines printed;
     const std::size_t from = mark();
     push(key_down(SDLK_e));
