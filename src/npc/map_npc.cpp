@@ -60,6 +60,6 @@ void MapNpc::update(double elapsed_ms) {
                     image->w, image->h};
 }
 
-SDL_Point MapNpc::head() const { return SDL_Point{pixel_int(x + placement_.width / 2), pixel_int(y) + 6}; }
+SDL_Point MapNpc::head() const { return SDL_Point{pixel_int(x + placement_.width / 2), pixel_int(y) + HEAD_TOP}; }
 
 }  // namespace vd

@@ -14,6 +14,7 @@ class MapNpc : public Npc {
 public:
     static constexpr double FRAME_MS = 260;  // per idle frame
     static constexpr int FRAME_WIDTH = 96;   // the idle strip's frames, side by side
+    static constexpr int HEAD_TOP = 28;      // the top of the hair, below the top of the box
 
     explicit MapNpc(NpcPlacement placement);
 
