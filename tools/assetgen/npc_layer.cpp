@@ -21,8 +21,12 @@ int map_attribute(const std::string& tmx, const std::string& name) {
 }
 
 std::string set_map_attribute(const std::string& tmx, const std::string& name, int value) {
-    return std::regex_replace(tmx, std::regex("(<map [^>]*" + name + "=\")[0-9]+\""),
-                              "${1}" + std::to_string(value) + "\"", std::regex_constants::format_first_only);
+    const std::size_t map = tmx.find("<map ");
+    const std::size_t at = tmx.find(" " + name + "=\"", map);
+    if (map == std::string::npos || at == std::string::npos) throw std::runtime_error("map without " + name);
+    const std::size_t begin = at + name.size() + 3;
+    const std::size_t end = tmx.find('"', begin);
+    return tmx.substr(0, begin) + std::to_string(value) + tmx.substr(end);
 }
 
 }  // namespace
