@@ -231,7 +231,7 @@ void NpcInteraction::draw_world(SDL_Surface* world, const NpcGroup& group, NameP
         const SDL_Point head = map_npc->head();
         plates.draw(world, map_npc->placement().name, NamePlates::NPC, head.x, head.y, cam_x, cam_y);
     }
-    if (!server_trades_ || is_open()) return;
+    if (!server_trades_ || is_open() || talk_key.empty()) return;
     const MapNpc* near = in_reach(group);
     if (!near) return;
     // "E Talk to Mira" over the plate of the one in reach.

@@ -66,7 +66,8 @@ public:
     // An event while a window is open (keys, mouse, pad); the bag as the inventory holds it.
     void handle_event(const SDL_Event& event, const std::map<long long, InventoryItem>& bag);
 
-    // Name plates over the NPCs and the prompt over the one in reach, on the world surface.
+    // Name plates over the NPCs and the prompt over the one in reach, on the world surface; no prompt
+    // without a talk key (a fallen player talks to nobody).
     void draw_world(SDL_Surface* world, const NpcGroup& group, NamePlates& plates, int cam_x, int cam_y,
                     const std::string& talk_key);
     // The open window on the window surface.

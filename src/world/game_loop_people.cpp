@@ -56,7 +56,8 @@ void GameLoop::_draw_name_plates(SDL_Surface* world, int cam_x, int cam_y) {
     // The prompt names the first key bound to talking.
     std::string key = controls->bindings.keys_text(InputAction::talk);
     key = key.substr(0, key.find(','));
-    npc_talk->draw_world(world, stay_->npc_group, *name_plates, cam_x, cam_y, key.empty() ? "E" : key);
+    if (key.empty()) key = "E";
+    npc_talk->draw_world(world, stay_->npc_group, *name_plates, cam_x, cam_y, play_hud->blocks_play() ? "" : key);
 }
 
 std::optional<SDL_Point> GameLoop::_bubble_anchor(const Json& id) const {
