@@ -25,11 +25,17 @@ App::App(GameClient& client, AudioManager& audio, Window& window)
 
 App::~App() = default;
 
+std::optional<std::string> App::title_choice() {
+    // The menu's pictures (its backdrop as loaded and scaled to the window) go as soon as it is left:
+    // a stay in the world does not hold them.
+    Menu menu(window_, audio_);
+    menu.set_connection(&client_);
+    return menu.run();
+}
+
 void App::title_loop() {
     for (;;) {
-        Menu menu(window_, audio_);
-        menu.set_connection(&client_);
-        std::optional<std::string> choice = menu.run();
+        std::optional<std::string> choice = title_choice();
         if (!choice || *choice == "exit") return;
         if (*choice == "settings") {
             on_settings();
