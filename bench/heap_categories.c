@@ -47,7 +47,7 @@ static const struct {
     {"2vd4Font", FONTS}, {"2vd12FallbackFont", FONTS}, {"2vd9TextCache", FONTS},
     {"2vd12AudioManager", SOUND},
     {"2vd10TileChunks", TILES}, {"2vd11MapRenderer", TILES}, {"2vd15BackgroundCache", TILES},
-    {"2vd8GameLoop21load_background_image", TILES},
+    {"2vd8GameLoop21load_background_image", TILES}, {"2vd9MapAssets", TILES}, {"2vd13MapAssetCache", TILES},
     {"2vd16SpriteSheetCache", SPRITES}, {"2vd14CompositeCache", SPRITES}, {"2vd15EnemySheetCache", SPRITES},
     {"2vd5Enemy", SPRITES}, {"2vd16NetworkedPlayers", SPRITES}, {"2vd6Player", SPRITES}, {"2vd8NpcGroup", SPRITES},
     {"2vd3Npc", SPRITES},

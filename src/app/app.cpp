@@ -18,6 +18,8 @@
 #include "ui/user_creation.h"
 #include "world/game_loop.h"
 
+#include <malloc.h>
+
 namespace vd {
 
 App::App(GameClient& client, AudioManager& audio, Window& window)
@@ -88,6 +90,9 @@ std::string App::enter_game(const Json& record) {
         return "menu";
     }
     player->set_game(game.get());
+    // The front-end screens' pictures (window-sized backdrops among them) were freed in the middle of
+    // the heap, where the allocator keeps the pages: give them back before the stay in the world.
+    malloc_trim(0);
 
     const Json enemies = array_or_empty(record, "enemies");
     if (!enemies.empty()) {
