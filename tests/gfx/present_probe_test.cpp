@@ -158,8 +158,9 @@ TEST_F(PresentProbe, WithoutAGpuDeviceNoGlDriverIsLoaded) {
         const std::string driver = rest.substr(0, rest.find('\n'));
         EXPECT_EQ(path, c.path) << c.setting;
         EXPECT_EQ(!driver.empty(), c.driver_loaded) << c.setting << ": " << driver;
-        if (std::string(c.setting) == "auto")
+        if (std::string(c.setting) == "auto") {
             EXPECT_NE(rest.find("(no GPU device in " + c.devices + ")"), std::string::npos) << rest;
+        }
     }
 }
 
