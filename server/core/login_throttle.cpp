@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 namespace vd {
 
@@ -11,14 +12,20 @@ std::string key_of(const std::string& username) {
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
     return key;
 }
+double unix_now() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
 bool LoginThrottle::blocked(const std::string& username, double now) {
+    if (shared_) return shared_->blocked(username, unix_now());
     auto it = entries_.find(key_of(username));
     return it != entries_.end() && it->second.locked_until > now;
 }
 
 void LoginThrottle::record_failure(const std::string& username, double now) {
+    if (shared_) return shared_->record_failure(username, unix_now());
     if (entries_.size() > 10000) _prune(now);
     Entry& e = entries_[key_of(username)];
     e.failures.push_back(now);
@@ -29,7 +36,10 @@ void LoginThrottle::record_failure(const std::string& username, double now) {
     }
 }
 
-void LoginThrottle::record_success(const std::string& username) { entries_.erase(key_of(username)); }
+void LoginThrottle::record_success(const std::string& username) {
+    if (shared_) return shared_->record_success(username);
+    entries_.erase(key_of(username));
+}
 
 void LoginThrottle::_prune(double now) {
     std::erase_if(entries_, [now](const auto& kv) {
