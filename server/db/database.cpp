@@ -40,18 +40,33 @@ Database::Database(const std::string& where, int version) : postgresql_(is_postg
     if (have > SCHEMA_VERSION) throw DbError("database schema is newer than this server");
     for (int v = have; v < version; ++v) backend_->migrate(v + 1);
     tx.commit();
+    backend_->migrated();
 }
 
 Database::~Database() = default;
 
-Database::Transaction::Transaction(Database& db) : db_(db) { db_.backend_->begin(); }
+Database::Transaction::Transaction(Database& db) : db_(db), nested_(db.backend_->in_transaction()) {
+    if (nested_)
+        db_.backend_->exec("SAVEPOINT nested");
+    else
+        db_.backend_->begin();
+}
 
 Database::Transaction::~Transaction() {
-    if (!done_) db_.backend_->rollback();
+    if (done_) return;
+    if (!nested_) return db_.backend_->rollback();
+    try {
+        db_.backend_->exec("ROLLBACK TO nested; RELEASE nested");
+    } catch (const DbError&) {
+        // The outer transaction failed too; its own rollback ends it.
+    }
 }
 
 void Database::Transaction::commit() {
-    db_.backend_->commit();
+    if (nested_)
+        db_.backend_->exec("RELEASE nested");
+    else
+        db_.backend_->commit();
     done_ = true;
 }
 

@@ -13,7 +13,7 @@ namespace vd {
 
 class Database {
 public:
-    static constexpr int SCHEMA_VERSION = 3;
+    static constexpr int SCHEMA_VERSION = 4;
 
     // A path opens (or creates) a SQLite file; "postgresql://..." or "postgres://..." connects to a
     // PostgreSQL server.
@@ -35,7 +35,9 @@ public:
     bool is_postgresql() const { return postgresql_; }
     const char* engine() const { return backend_->engine(); }
 
-    // All-or-nothing work: rolled back unless commit() was called.
+    // All-or-nothing work: rolled back unless commit() was called. One opened inside another is
+    // part of it (a savepoint): it can undo its own work, and the outer commit keeps it. One opened inside another is
+    // part of it (a savepoint): it can undo its own work, and the outer commit keeps it.
     class Transaction {
     public:
         explicit Transaction(Database& db);
@@ -46,6 +48,7 @@ public:
 
     private:
         Database& db_;
+        bool nested_;
         bool done_ = false;
     };
 

@@ -21,6 +21,11 @@ public:
     virtual void migrate(int version) = 0;
     // Inside a transaction: holds off other connections' migrations until it ends.
     virtual void lock_schema() = 0;
+    // After the migrations' transaction (SQLite turns its foreign keys on).
+    virtual void migrated() {}
+    // Fixed statements of this program only (savepoints); never outside input.
+    virtual void exec(const char* sql) = 0;
+    virtual bool in_transaction() const = 0;
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() noexcept = 0;

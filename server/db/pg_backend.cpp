@@ -85,6 +85,10 @@ const char* const MIGRATIONS[] = {
         END LOOP;
     END $$;
     )sql",
+    // Ids are never given out twice: identity columns never reuse a number already.
+    R"sql(
+    SELECT 1;
+    )sql",
     R"sql(
     CREATE TABLE character_leases (
         character_id bigint PRIMARY KEY REFERENCES characters(id) ON DELETE CASCADE,
@@ -130,7 +134,7 @@ void PgBackend::_reconnect_if_lost() {
 }
 
 Statement PgBackend::prepare(std::string_view sql) {
-    if (!in_transaction_) _reconnect_if_lost();
+    if (!in_transaction()) _reconnect_if_lost();
     return Statement(std::make_unique<PgStatement>(conn_, sql, &changes_));
 }
 

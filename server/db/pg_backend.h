@@ -20,6 +20,8 @@ public:
     int schema_version() override;
     void migrate(int version) override;
     void lock_schema() override;
+    void exec(const char* sql) override { _exec(sql); }
+    bool in_transaction() const override { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
     void begin() override;
     void commit() override;
     void rollback() noexcept override;

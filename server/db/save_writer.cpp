@@ -58,10 +58,7 @@ void SaveWriter::save_characters(std::vector<CharacterRow> rows, std::optional<l
         }
         Job job = [this, rows = std::move(rows), leaving](Database& db) {
             CharacterStore characters(db);
-            for (const CharacterRow& row : rows) {
-                characters.save_state(row.id, row.x, row.y, row.direction, row.stats);
-                characters.save_progress(row);
-            }
+            for (const CharacterRow& row : rows) characters.save(row);
             if (!leaving) return;
             bool again;  // entered again meanwhile: the lease stays
             {

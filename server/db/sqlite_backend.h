@@ -19,6 +19,9 @@ public:
     int schema_version() override;
     void migrate(int version) override;
     void lock_schema() override {}  // BEGIN IMMEDIATE already holds the write lock
+    void migrated() override;
+    void exec(const char* sql) override { _exec(sql); }
+    bool in_transaction() const override { return sqlite3_get_autocommit(db_) == 0; }
     void begin() override { _exec("BEGIN IMMEDIATE"); }
     void commit() override { _exec("COMMIT"); }
     void rollback() noexcept override;

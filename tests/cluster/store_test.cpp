@@ -113,11 +113,13 @@ TEST_P(StoreTest, ACharacterKeepsWhatWasSavedAndTakesItsBagWhenDeleted) {
     const long long id = character(*db, owner, "Keeper");
     CharacterStore characters(*db);
     Json stats{{"Level", 4}, {"HP", 55.5}, {"gold", 77}, {"note", "caf\u00e9"}};
-    characters.save_state(id, 1234.25, -56.5, "left", stats);
-    CharacterRow progress = *characters.find(id);
-    progress.stats = stats;
-    progress.xp = 321;
-    characters.save_progress(progress);
+    CharacterRow saved = *characters.find(id);
+    saved.x = 1234.25;
+    saved.y = -56.5;
+    saved.direction = "left";
+    saved.stats = stats;
+    saved.xp = 321;
+    characters.save(saved);
 
     auto row = characters.find(id);
     ASSERT_TRUE(row);
@@ -157,11 +159,14 @@ TEST_P(StoreTest, TheBagFindsSlotsStacksAndEquipment) {
         row.quantity = quantity;
         return bag.insert(row);
     };
-    const long long potion = put("health_potion", 0, 3);
+    const long long potion = put("health_potion", 0, 98);
     const long long sword = put("iron_sword", 1, 1);
-    put("health_potion", 3, 5);
+    const long long second = put("health_potion", 3, 5);
     EXPECT_EQ(bag.first_free_slot(id), 2);
-    EXPECT_EQ(bag.find_stack(id, "health_potion")->id, potion);
+    // The first stack of the kind with room for what comes.
+    EXPECT_EQ(bag.find_stack(id, "health_potion", 1, 99)->id, potion);
+    EXPECT_EQ(bag.find_stack(id, "health_potion", 2, 99)->id, second);
+    EXPECT_FALSE(bag.find_stack(id, "health_potion", 95, 99));
     EXPECT_EQ(bag.at_slot(id, 1)->id, sword);
     EXPECT_FALSE(bag.at_slot(id, 2));
     EXPECT_FALSE(bag.find(id + 1, sword));  // another character's request
@@ -188,14 +193,54 @@ TEST_P(StoreTest, TheBagFindsSlotsStacksAndEquipment) {
     EXPECT_FALSE(bag.first_free_slot(id));
 }
 
-TEST_P(StoreTest, ATransactionNotCommittedLeavesNothing) {
+TEST_P(StoreTest, IdsAreNeverGivenOutAgain) {
+    auto db = open();
+    const long long owner = account(*db, "ids");
+    const long long first = character(*db, owner, "First");
+    ASSERT_TRUE(CharacterStore(*db).remove(first, owner));
+    EXPECT_GT(character(*db, owner, "Second"), first);
+    InventoryStore bag(*db);
+    InventoryRow row;
+    row.character_id = CharacterStore(*db).list_for_account(owner).at(0).id;
+    row.item_id = "health_potion";
+    const long long item = bag.insert(row);
+    bag.remove(row.character_id, item);
+    EXPECT_GT(bag.insert(row), item);
+}
+
+TEST_P(StoreTest, ATransactionNotCommittedLeavesNothingAndAnInnerOneIsPartOfTheOuter) {
     auto db = open();
     const long long id = character(*db, account(*db, "undo"), "Undo");
     {
         Database::Transaction tx(*db);
-        CharacterStore(*db).save_state(id, 999, 999, "left", Json::object());
+        CharacterRow row = *CharacterStore(*db).find(id);
+        row.x = 999;
+        CharacterStore(*db).save(row);
     }
     EXPECT_DOUBLE_EQ(CharacterStore(*db).find(id)->x, 0);
+    {
+        Database::Transaction outer(*db);
+        CharacterRow row = *CharacterStore(*db).find(id);
+        row.x = 5;
+        CharacterStore(*db).save(row);
+        {
+            Database::Transaction inner(*db);  // undone alone
+            row.x = 6;
+            CharacterStore(*db).save(row);
+        }
+        {
+            Database::Transaction inner(*db);
+            EXPECT_DOUBLE_EQ(CharacterStore(*db).find(id)->x, 5);  // the first inner one is undone
+            row.x = 5;
+            row.y = 7;
+            CharacterStore(*db).save(row);
+            inner.commit();
+        }
+        outer.commit();
+    }
+    auto row = CharacterStore(*db).find(id);
+    EXPECT_DOUBLE_EQ(row->x, 5);
+    EXPECT_DOUBLE_EQ(row->y, 7);
 }
 
 TEST_P(StoreTest, ALeaseBelongsToOneServerUntilGivenBackOrExpired) {
