@@ -13,7 +13,9 @@ std::string Database::printable(const std::string& where) {
     if (!is_postgresql_uri(where)) return where;
     // scheme://user:password@host... -> scheme://user:***@host...
     const std::size_t start = where.find("://") + 3;
-    const std::size_t at = where.find('@', start);
+    const std::size_t authority_end = where.find_first_of("/?", start);
+    std::size_t at = where.rfind('@', authority_end == std::string::npos ? std::string::npos : authority_end);
+    if (at != std::string::npos && at < start) at = std::string::npos;
     const std::size_t colon = where.find(':', start);
     std::string shown = where;
     if (at != std::string::npos && colon != std::string::npos && colon < at)
@@ -54,7 +56,10 @@ Database::Transaction::Transaction(Database& db) : db_(db), nested_(db.backend_-
 
 Database::Transaction::~Transaction() {
     if (done_) return;
-    if (!nested_) return db_.backend_->rollback();
+    if (!nested_) {
+        db_.backend_->rollback();
+        return;
+    }
     try {
         db_.backend_->exec("ROLLBACK TO nested; RELEASE nested");
     } catch (const DbError&) {
