@@ -89,24 +89,27 @@ TEST_F(Cluster, AnAccountMadeOnOneServerLogsInOnTheOtherAndItsNameIsTakenThere) 
                          {"signup_ok", "signup_failed"});
     ASSERT_TRUE(again);
     EXPECT_EQ(again->value("action", ""), "signup_failed");
-    EXPECT_EQ(again->value("message", ""), "Username already taken");
+    EXPECT_EQ(again->value("reason", ""), "Username already taken");
 }
 
 TEST_F(Cluster, FailedLoginsOnOneServerLockTheNameOutOnTheOther) {
     use(0);
     new_account(unique("eve"));
-    for (int i = 0; i < 5; ++i) {
+    auto login = [&](const std::string& password) {
         auto c = connect();
-        auto reply = c->login(unique("eve"), "wrong-password");
+        return ask_any(*c, Json{{"action", "login"}, {"data", {{"username", unique("eve")}, {"password", password}}}},
+                       {"character_list", "login_failed"}, 30.0);
+    };
+    for (int i = 0; i < 5; ++i) {
+        auto reply = login("wrong-password");
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->value("action", ""), "login_failed");
     }
     use(1);
-    auto c = connect();
-    auto reply = c->login(unique("eve"), "secret1");
+    auto reply = login("secret1");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->value("action", ""), "login_failed");
-    EXPECT_EQ(reply->value("message", ""), "Too many failed attempts; try again in a minute");
+    EXPECT_EQ(reply->value("reason", ""), "Too many failed attempts; try again in a minute");
 }
 
 TEST_F(Cluster, EnteringOnTheOtherServerTakesTheCharacterOverWithItsLastPosition) {
