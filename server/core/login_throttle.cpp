@@ -1,5 +1,7 @@
 #include "server/core/login_throttle.h"
 
+#include "common/print_line.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -18,14 +20,28 @@ double unix_now() {
 }
 }  // namespace
 
+// A database that is away does not stop logins: the counts of this server alone stand in meanwhile.
+template <class Call>
+bool LoginThrottle::_shared(Call&& call) {
+    if (!shared_) return false;
+    try {
+        call(*shared_);
+        return true;
+    } catch (const std::exception& e) {
+        print_line(std::string("[Server] The shared login counts are out of reach: ") + e.what());
+        return false;
+    }
+}
+
 bool LoginThrottle::blocked(const std::string& username, double now) {
-    if (shared_) return shared_->blocked(username, unix_now());
+    bool locked = false;
+    if (_shared([&](LoginFailureStore& store) { locked = store.blocked(username, unix_now()); })) return locked;
     auto it = entries_.find(key_of(username));
     return it != entries_.end() && it->second.locked_until > now;
 }
 
 void LoginThrottle::record_failure(const std::string& username, double now) {
-    if (shared_) return shared_->record_failure(username, unix_now());
+    if (_shared([&](LoginFailureStore& store) { store.record_failure(username, unix_now()); })) return;
     if (entries_.size() > 10000) _prune(now);
     Entry& e = entries_[key_of(username)];
     e.failures.push_back(now);
@@ -37,7 +53,7 @@ void LoginThrottle::record_failure(const std::string& username, double now) {
 }
 
 void LoginThrottle::record_success(const std::string& username) {
-    if (shared_) return shared_->record_success(username);
+    _shared([&](LoginFailureStore& store) { store.record_success(username); });
     entries_.erase(key_of(username));
 }
 

@@ -28,6 +28,9 @@ private:
         double locked_until = 0;
     };
     void _prune(double now);
+    // Runs the call on the shared counts; false when there are none or they cannot be reached.
+    template <class Call>
+    bool _shared(Call&& call);
 
     std::unordered_map<std::string, Entry> entries_;
     LoginFailureStore* shared_ = nullptr;

@@ -125,7 +125,13 @@ void CharacterHandler::_enter(const SessionPtr& session, long long char_id, std:
         auto timer = std::make_shared<asio::steady_timer>(ctx_.io, std::chrono::duration_cast<asio::steady_timer::duration>(
                                                                        std::chrono::duration<double>(ENTRY_RETRY_SECONDS)));
         timer->async_wait([this, timer, session, char_id, ticket, give_up](const asio::error_code& ec) {
-            if (!ec) _enter(session, char_id, ticket, give_up, true);
+            if (ec) return;
+            try {
+                _enter(session, char_id, ticket, give_up, true);
+            } catch (const std::exception& e) {  // outside the router's guard: a database that is away
+                print_line(std::string("[Server] Request select_character failed: ") + e.what());
+                session->send_json(error_message("Server error"));
+            }
         });
         return;
     }

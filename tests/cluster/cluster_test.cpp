@@ -54,12 +54,19 @@ protected:
         auto c = new_account(user);
         return create_character(*c, name)["id"].get<long long>();
     }
-    static void step_to(Player& p, double x) {
+    // Steps the player dx from where it entered and waits until its server has taken the step (the
+    // answer to a request sent after it); the new x.
+    static double step_by(Player& p, double dx) {
+        const double x = p.data["x"].get<double>() + dx;
         p.client->send_json(Json{{"action", "update_state"},
                                  {"data", {{"position", {x, p.data["y"]}}, {"direction", "left"}, {"map_id", p.data["map_id"]}}}});
+        EXPECT_TRUE(ask(*p.client, Json{{"action", "request_map_state"}}, "map_snapshot"));
+        return x;
     }
+    // Opts in to chat and waits until the server has taken it (the answer to a later request).
     static void opt_in_chat(Player& p) {
         p.client->send_json(Json{{"action", "client_features"}, {"features", {"chat"}}});
+        EXPECT_TRUE(ask(*p.client, Json{{"action", "request_map_state"}}, "map_snapshot"));
     }
     // Waits until the database holds the character at x (the servers save every second here).
     static bool saved_at(long long char_id, double x, double timeout) {
@@ -116,10 +123,7 @@ TEST_F(Cluster, EnteringOnTheOtherServerTakesTheCharacterOverWithItsLastPosition
     use(0);
     const long long id = new_character(unique("tom"), unique("Tom"));
     Player first = enter(unique("tom"), id);
-    const double x = first.data["x"].get<double>() + 20.0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    step_to(first, x);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the step reaches the server first
+    const double x = step_by(first, 20.0);
 
     use(1);
     const auto start = std::chrono::steady_clock::now();
@@ -148,7 +152,6 @@ TEST_F(Cluster, AWhisperReachesAPlayerOnTheOtherServerAndWhoCountsBoth) {
     Player bob = enter(unique("bob"), bob_id);
     opt_in_chat(ann);
     opt_in_chat(bob);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ann.client->send_json(Json{{"action", "chat"}, {"data", {{"text", "/w " + unique("BOB") + " over here"}}}});
     auto heard = bob.log->take("chat_message", 5.0);
     ASSERT_TRUE(heard);
@@ -181,12 +184,7 @@ TEST_F(Cluster, AClientPlaysThroughHaproxyAndFindsItsCharacterWhereItLeftIt) {
     double x = 0;
     {
         Player p = enter(unique("hap"), id);
-        auto snapshot = ask(*p.client, Json{{"action", "request_map_state"}}, "map_snapshot");
-        ASSERT_TRUE(snapshot);
-        x = p.data["x"].get<double>() - 15.0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        step_to(p, x);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        x = step_by(p, -15.0);
         p.client->close();
     }
     ASSERT_TRUE(saved_at(id, x, 10.0));
@@ -199,9 +197,7 @@ TEST_F(Cluster, AKilledServersPlayersEnterOnTheOtherWithinTheLeaseTimeWithTheirL
     use(1);
     const long long id = new_character(unique("kim"), unique("Kim"));
     Player doomed = enter(unique("kim"), id);
-    const double x = doomed.data["x"].get<double>() + 25.0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    step_to(doomed, x);
+    const double x = step_by(doomed, 25.0);
     ASSERT_TRUE(saved_at(id, x, 10.0)) << "the periodic save (every second here) did not write the step";
 
     ASSERT_EQ(::kill(servers_[1].pid, SIGKILL), 0);
