@@ -150,7 +150,7 @@ struct Peer {
 
 std::string round_database_path() {
     static int count = 0;
-    const std::filesystem::path dir = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    const std::filesystem::path dir = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
     return (dir / ("valdrenn_fuzz_" + std::to_string(::getpid()) + "_" + std::to_string(++count) + ".db")).string();
 }
 
