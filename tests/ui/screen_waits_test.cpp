@@ -727,15 +727,16 @@ TEST_F(CreationWaits, ASilentServerIsToldAfterThePatienceAndReturnAsksAgain) {
     CharacterCreation screen(window(), client);
     Uint64 asked_at = 0, told_at = 0;
     StepScript steps;
-    steps.then("CharacterCreation", [] {
+    steps.then("CharacterCreation", [&] {
+             asked_at = SDL_GetTicks64();  // before the request: the patience runs from later
              push_text("Cara");
              push_key(SDLK_RETURN);
          })
-        .then("CharacterCreation", [&] { return wait_for_action(silent, "check_name", 0) && screen.waiting(); },
-              [&] { asked_at = SDL_GetTicks64(); })
+        .then("CharacterCreation", [&] { return wait_for_action(silent, "check_name", 0) && screen.waiting(); }, [] {})
         .then("CharacterCreation", [&] { return on_screen(screen.message()); },
               [&] {
                   told_at = SDL_GetTicks64();
+                  EXPECT_EQ(screen.message().text(), "No answer from the server yet. Press Return to ask again.");
                   EXPECT_FALSE(screen.waiting());
                   EXPECT_TRUE(drawn_inside(window().surface(), screen.message(), whole(window().surface())));
                   push_key(SDLK_RETURN);  // asks again
@@ -746,8 +747,8 @@ TEST_F(CreationWaits, ASilentServerIsToldAfterThePatienceAndReturnAsksAgain) {
     screen.set_frame_hook(steps.hook(40000));
     EXPECT_EQ(screen.run(), std::nullopt);
     ASSERT_TRUE(steps.finished());
-    EXPECT_GE(told_at - asked_at, static_cast<Uint64>(CharacterCreation::ANSWER_PATIENCE * 1000) - 50)
-        << "told before the patience ran out";
+    EXPECT_GE(told_at - asked_at, 9990u) << "told before the ten seconds of patience ran out";
+    EXPECT_EQ(screen.message().text(), "Stopped waiting for the server.");
     EXPECT_EQ(screen.state(), "name");
 }
 

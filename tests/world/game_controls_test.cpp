@@ -243,9 +243,10 @@ TEST_F(GameControlsTest, TheChatLineOpensWithItsReboundKey) {
     push(key_down(SDLK_RETURN));  // in the open line Return sends, whatever opened it
     frame();
     EXPECT_FALSE(game->chat->typing());
-    const std::vector<std::string> lines = server.settled_lines(client);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), R"({"action":"chat","data":{"text":"hi"}})");
+    std::vector<std::string> chat_lines;
+    for (const std::string& line : server.settled_lines(client))
+        if (line.find(R"("action":"chat")") != std::string::npos) chat_lines.push_back(line);
+    EXPECT_EQ(chat_lines, std::vector<std::string>{R"({"action":"chat","data":{"text":"hi"}})"});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -443,7 +443,9 @@ TEST_F(PlayLoopHudTest, ThePotionKeySkipsAWornPotionAndSaysWhenTheBagHasNone) {
         frame(window);
         EXPECT_EQ(sent_of("use_item", from), c.uses);
         EXPECT_EQ(game->notice.visible(), *c.notice != '\0');
-        if (*c.notice) EXPECT_EQ(game->notice.text, c.notice);
+        if (*c.notice) {
+            EXPECT_EQ(game->notice.text, c.notice);
+        }
     }
 }
 
