@@ -266,11 +266,12 @@ TEST_F(LoginWaits, UnreachableSilentAndHangingUpServersAreShownOnTheScreen) {
     LoopbackServer hanging_up = hangs_up_on("login");
     const int port = closed_port();
     const ServerCase cases[] = {
-        {"unreachable", port, ScreenText::unreachable("127.0.0.1", port), "[*] Connecting to server..."},
+        {"unreachable", port, ScreenText::unreachable("127.0.0.1", port), "[!] Cannot send: failed to reconnect: "},
         {"silent", silent.port(), "The server did not answer in time. Please try again.", "[!] Request timed out"},
         {"hangs up", hanging_up.port(), "The connection to the server was lost. Please try again.", "[!] Server disconnected"},
     };
     for (const ServerCase& c : cases) {
+        const std::size_t lines_before = lines_.size();
         GameClient client("127.0.0.1", c.port);
         Login login(window(), client);
         StepScript steps;
@@ -284,7 +285,7 @@ TEST_F(LoginWaits, UnreachableSilentAndHangingUpServersAreShownOnTheScreen) {
         EXPECT_TRUE(login.run().empty()) << c.what;
         EXPECT_TRUE(steps.finished()) << c.what;
         EXPECT_EQ(login.message().text(), c.shown) << c.what;
-        EXPECT_GE(lines_.count(c.printed), 1u) << c.what;
+        EXPECT_GE(lines_.count_prefix_since(lines_before, c.printed), 1u) << c.what;
         EXPECT_FALSE(any_line_contains(lines_, "sesame99")) << c.what;
     }
 }
