@@ -107,25 +107,13 @@ std::string App::enter_game(const Json& record) {
     return game->loop(window_);
 }
 
-namespace {
-
-// The command line's choices over the configuration file's, in memory only: the settings screen
-// saves only its own settings, so the server's address never reaches the file.
-void apply_options(const ClientOptions& options) {
-    if (options.server_host) config().SERVER_IP = *options.server_host;
-    if (options.server_port) config().SERVER_PORT = *options.server_port;
-    if (options.full_screen) config().SCREEN_MODE = *options.full_screen ? "Full Screen" : "Window";
-}
-
-}  // namespace
-
 int run_app(const ClientOptions& options) {
     // The folder is chosen once for the whole run.
     set_user_files_dir(user_files_dir());
     print_line("[Config] User files: " + user_files_dir());
     bootstrap_config();
     load_config();
-    apply_options(options);
+    apply_client_options(options);
     MediaLayer media;
     if (!media.ok()) return 1;
     int exit_code = 0;
