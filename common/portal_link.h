@@ -18,7 +18,7 @@ struct PortalLink {
     double x = 0.0;  // the disc's centre, map pixels
     double y = 0.0;
     double radius = DEFAULT_RADIUS;
-    std::optional<long long> target_map;  // nothing: a painted disc that leads nowhere
+    std::optional<long long> target_map{};  // nothing: a painted disc that leads nowhere
     double target_x = 0.0;
     double target_y = 0.0;
 

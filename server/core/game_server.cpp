@@ -48,6 +48,7 @@ struct GameServer::State {
     std::unique_ptr<ItemCatalogue> items;
     std::unique_ptr<EnemyCatalogue> enemies;
     std::unique_ptr<Inventory> inventory;
+    std::unique_ptr<NpcDirectory> npcs;
     std::mt19937 rng;
     std::unique_ptr<World> world;
     LoginThrottle throttle;
@@ -106,10 +107,16 @@ unsigned short GameServer::start() {
                                     : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     s.world = std::make_unique<World>(options_, *s.enemies, *s.inventory, *s.writer, s.rng);
     s.world->load_maps(maps_dir, ServerContext::now());
+    std::map<long long, std::string> map_files;
+    for (const auto& [map_id, rules] : s.enemies->maps())
+        map_files[map_id] = (std::filesystem::path(maps_dir) / rules.file).string();
+    s.npcs = std::make_unique<NpcDirectory>(
+        NpcDirectory::load((std::filesystem::path(data_dir) / "npcs.json").string(), map_files, *s.items));
     s.hasher = std::make_unique<PasswordHasher>(options_.hash_ops, options_.hash_mem);
     s.ctx = std::make_unique<ServerContext>(ServerContext{options_, s.io, s.workers, *s.db, *s.accounts, *s.characters,
                                                           *s.inventory, *s.world, *s.writer, *s.cluster, s.throttle, *s.hasher,
                                                           s.account_sessions});
+    s.ctx->npcs = s.npcs.get();
     s.router = std::make_unique<MessageRouter>(*s.ctx, list_hair_styles(hair_dir));
 
     s.callbacks.on_line = [this](const SessionPtr& session, std::string&& line) {

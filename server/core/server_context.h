@@ -14,6 +14,7 @@
 #include "server/net/session.h"
 #include "server/world/inventory.h"
 #include "server/world/item_catalogue.h"
+#include "server/world/npc_directory.h"
 #include "server/world/world.h"
 
 #include <chrono>
@@ -37,6 +38,9 @@ struct ServerContext {
     const PasswordHasher& hasher;
     // The connection each logged-in account uses: one at a time.
     std::unordered_map<long long, SessionPtr>& account_sessions;
+
+    // The people of the maps; none when the server was started without them.
+    const NpcDirectory* npcs = nullptr;
 
     // The clock the handlers read: steady seconds unless a driver (the fuzz target) sets its own.
     std::function<double()> clock = &ServerContext::now;

@@ -127,4 +127,24 @@ void InventoryStore::remove(long long character_id, long long inventory_item_id)
     st.run();
 }
 
+long long InventoryStore::apply_trade(const TradeWrite& trade) {
+    Database::Transaction tx(db_);
+    long long row_id = trade.changed_row;
+    if (trade.new_row) {
+        row_id = insert(*trade.new_row);
+    } else if (trade.quantity > 0) {
+        set_quantity(trade.changed_row, trade.quantity);
+        if (db_.changes() != 1) throw DbError("the traded item is gone");
+    } else {
+        remove(trade.character_id, trade.changed_row);
+        if (db_.changes() != 1) throw DbError("the traded item is gone");
+    }
+    auto gold = db_.prepare("UPDATE characters SET gold = ?1 WHERE id = ?2");
+    gold.bind(1, trade.gold).bind(2, trade.character_id);
+    gold.run();
+    if (db_.changes() != 1) throw DbError("the trading character is gone");
+    tx.commit();
+    return row_id;
+}
+
 }  // namespace vd

@@ -19,6 +19,16 @@ struct InventoryRow {
     std::optional<double> max_durability;
 };
 
+// One purchase or sale as it is written: a bag row changed (a new row, or an existing one set to a
+// new quantity, 0 removing it) and the character's gold after the trade.
+struct TradeWrite {
+    long long character_id = 0;
+    long long gold = 0;
+    std::optional<InventoryRow> new_row;  // a purchase onto a free slot
+    long long changed_row = 0;            // otherwise: the row whose quantity becomes `quantity`
+    int quantity = 0;
+};
+
 class InventoryStore {
 public:
     static constexpr int BAG_SLOTS = 60;
@@ -42,6 +52,10 @@ public:
     void equip(long long character_id, const std::string& slot, long long inventory_item_id);
     void unequip(long long character_id, long long inventory_item_id);
     void remove(long long character_id, long long inventory_item_id);
+    // Writes a trade in one transaction: the bag row and the gold change together or not at all.
+    // Returns the id of the row written (the new one for a purchase onto a free slot). Throws DbError
+    // (nothing changed) when a write fails or the character is gone.
+    long long apply_trade(const TradeWrite& trade);
 
     Database& db() { return db_; }
 

@@ -1,5 +1,6 @@
 #include "server/handlers/item_use_handler.h"
 
+#include "server/handlers/refusal.h"
 #include "server/world/play_loop_rules.h"
 
 #include <algorithm>
@@ -9,12 +10,7 @@ namespace vd {
 
 namespace {
 
-// A refused use: a failure report whose action tells the client which request it answers.
-Json refused(const std::string& reason) {
-    Json m = error_message(reason);
-    m["action"] = "item_use_refused";
-    return m;
-}
+Json refused(const std::string& reason) { return refusal("item_use_refused", reason); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "server/handlers/item_use_handler.h"
 #include "server/handlers/chat_handler.h"
 #include "server/handlers/play_handler.h"
+#include "server/handlers/shop_handler.h"
 
 #include <string>
 
@@ -34,6 +35,7 @@ private:
     PlayHandler play_;
     ItemUseHandler items_;
     ChatHandler chat_;
+    ShopHandler shop_;
 };
 
 }  // namespace vd

@@ -49,6 +49,8 @@ public:
 
     static const char* const EQUIPMENT_SLOTS[9];
 
+    const ItemCatalogue& catalogue() const { return items_; }
+
 private:
     std::optional<Json> _add_item_unlocked(long long char_id, const ItemDef& def, int quantity);
 

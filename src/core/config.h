@@ -22,6 +22,8 @@ struct Config {
     // How frames reach the screen: "auto" (a GPU renderer where the machine has one, otherwise
     // the window's framebuffer), "renderer" or "framebuffer".
     std::string PRESENT_PATH = "auto";
+    // Whether the player's own name shows over its head (other players' and NPCs' always do).
+    int SHOW_OWN_NAME = 0;
 
     bool full_screen() const { return SCREEN_MODE == "Full Screen"; }
 };

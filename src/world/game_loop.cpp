@@ -13,6 +13,7 @@
 #include "core/user_paths.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "hud/name_plates.h"
 #include "hud/play_loop_hud.h"
 #include "ingame/character_status_window.h"
 #include "ingame/controls_overlay.h"
@@ -23,6 +24,7 @@
 #include "input/play_controls.h"
 #include "network/game_client.h"
 #include "network/world_messages.h"
+#include "npc/npc_interaction.h"
 #include "player/player.h"
 #include "world/debug_overlay.h"
 #include "world/world_inbox.h"
@@ -75,6 +77,7 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
                                   FallbackFont(Font::system(config().FONT_NAME, ChatView::FONT_SIZE), ChatView::FONT_SIZE));
     chat->set_enabled(client->server_features().has("chat"));
     chat->set_open_key([this](const SDL_Event& event) { return controls->press_action(event) == InputAction::chat; });
+    _start_people();
 
     _register_routes();
     _install_dispatcher();
@@ -224,6 +227,12 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
             return FrameOutcome::quit;  // the rest of this frame's events are dropped
         }
+        // A conversation or a shop takes every key, click and pad button while it is open.
+        if (npc_talk->is_open() && !inventory_window->is_open && !show_menu && !exiting_to_menu) {
+            if (event.type == SDL_KEYDOWN && event.key.repeat != 0) continue;
+            if (!controls->pads.take_device_event(event)) npc_talk->handle_event(event, inventory_window->items);
+            continue;
+        }
         // While the chat line is open it takes every key, held ones too.
         if (chat->handle_event(event, !inventory_window->is_open && !show_menu && !exiting_to_menu && !play_hud->blocks_play()))
             continue;
@@ -279,7 +288,8 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
     int key_count = 0;
     const Uint8* keyboard = SDL_GetKeyboardState(&key_count);
     const PlayerKeys held = controls->held_this_frame(keyboard, key_count);  // every frame: taps never wait
-    if (!show_menu && !exiting_to_menu && !play_hud->blocks_play()) player->handle_input(chat->typing() ? PlayerKeys{} : held);
+    if (!show_menu && !exiting_to_menu && !play_hud->blocks_play())
+        player->handle_input(chat->typing() || npc_talk->is_open() ? PlayerKeys{} : held);
     return FrameOutcome::keep_going;
 }
 
@@ -336,6 +346,7 @@ void GameLoop::_do_action(InputAction action, Window& window) {
         case InputAction::screenshot: _take_screenshot(window); break;
         case InputAction::controls_overlay: controls_overlay->toggle(); break;
         case InputAction::potion: play_hud->use_first_potion(); break;
+        case InputAction::talk: npc_talk->talk_nearest(stay_->npc_group); break;
         default: break;
     }
 }
@@ -358,6 +369,7 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
     }
 
     stay_->update(dt);
+    _update_people();
 
     if (exiting_to_menu && countdown_popup) {
         if (countdown_popup->cancelled) {
@@ -388,13 +400,14 @@ void GameLoop::_draw_all(Window& window) {
 
     // Without window-sized parts over the world, a GPU renderer scales the world itself.
     const bool overlays = inventory_window->is_open || (show_menu && game_menu) || (exiting_to_menu && countdown_popup) ||
-                          player->debug_draw_hitbox || controls_overlay->visible;
+                          player->debug_draw_hitbox || controls_overlay->visible || npc_talk->is_open();
     const bool gpu_may_scale = window.path() == Window::Path::renderer && !overlays;
     // Scaled down here, the window shows only some of the world's rows: a moving camera's background
     // is written in those alone.
     stay_->draw(world, direct || gpu_may_scale ? nullptr : scaler_.shown_rows(world, screen));
+    _draw_name_plates(world, cam_x, cam_y);
     play_hud->draw(world, cam_x, cam_y);
-    chat->draw_bubbles(world, cam_x, cam_y, [this](const Json& id) { return stay_->head_of(id); });
+    chat->draw_bubbles(world, cam_x, cam_y, [this](const Json& id) { return _bubble_anchor(id); });
     notice.draw(world);
     if (status_window_open && status_window) status_window->draw(world);
     // The chat sits above the health panel, which shares the bottom-left corner.
@@ -413,6 +426,7 @@ void GameLoop::_draw_all(Window& window) {
         inventory_window->draw(screen, *player);
         pad_cursor->draw(screen, *inventory_window);
     }
+    npc_talk->draw_windows(screen, _gold(), inventory_window->items);
     if (show_menu && game_menu)
         game_menu->draw();
     else if (exiting_to_menu && countdown_popup)

@@ -41,6 +41,8 @@ class GameClient;
 class GameMenu;
 class InventoryPadCursor;
 class InventoryWindow;
+class NamePlates;
+class NpcInteraction;
 class PlayControls;
 class PlayLoopHud;
 class Player;
@@ -135,6 +137,9 @@ public:
     std::unique_ptr<PlayControls> controls;
     std::unique_ptr<ControlsOverlay> controls_overlay;
     std::unique_ptr<InventoryPadCursor> pad_cursor;
+    // Names over heads, and talking and trading with the people of the map.
+    std::unique_ptr<NamePlates> name_plates;
+    std::unique_ptr<NpcInteraction> npc_talk;
 
 private:
     void _install_dispatcher();
@@ -145,6 +150,17 @@ private:
     void _on_server_debug_hitbox(const Json& message);
     // Puts the waiting stay in place of the current one (after a frame).
     void _take_next_stay();
+    // The plates and the talk and shop windows, following the stay from map to map.
+    void _start_people();
+    // Where the player stands for talking; the windows close when the player falls.
+    void _update_people();
+    // The plates over the other players, the player (when the setting asks) and the NPCs, and the
+    // talk prompt.
+    void _draw_name_plates(SDL_Surface* world, int cam_x, int cam_y);
+    // Where a speech bubble points: above the head, and above the name plate when there is one.
+    std::optional<SDL_Point> _bubble_anchor(const Json& id) const;
+    // The player's gold as its stats hold it.
+    long long _gold() const;
     void _send_position_report();
     // What a key press or a pad button asks for in play.
     void _do_action(InputAction action, Window& window);

@@ -8,6 +8,7 @@
 #include "hud/play_loop_hud.h"
 #include "ingame/inventory_window.h"
 #include "network/game_client.h"
+#include "npc/npc_interaction.h"
 #include "player/player.h"
 #include "world/game_loop.h"
 
@@ -25,6 +26,11 @@ void GameLoop::_register_routes() {
     routes_.add("inventory_full", [this](const Json& m) { _on_inventory_full(m); });
     routes_.add("chat_message", [this](const Json& m) { chat->handle_message(m); }, "chat");
     routes_.add("server_debug_hitbox", [this](const Json& m) { _on_server_debug_hitbox(m); });
+    for (const char* action : {"npc_dialogue", "shop_bought", "shop_sold"}) {
+        routes_.add(action, [this, name = std::string(action)](const Json& m) {
+            npc_talk->handle_message(name, m, player->stats);
+        }, NpcInteraction::FEATURE);
+    }
 }
 
 void GameLoop::handle_server_message(const Json& message) {
@@ -35,6 +41,7 @@ void GameLoop::handle_server_message(const Json& message) {
     if (string_or(message, "status", "") == "error") {
         print_line("[Server Error] " + printable(string_or(message, "message", "Unknown error")));
         play_hud->handle_failure(action, message);
+        npc_talk->handle_failure(action, message);
         return;
     }
     const ServerFeatures features = client->server_features();

@@ -14,6 +14,7 @@
 #include "player/player.h"
 #include "world/map_titles.h"
 #include "world/map_renderer.h"
+#include "npc/map_npc.h"
 #include "world/npc_sets.h"
 #include "world/portal.h"
 
@@ -58,7 +59,9 @@ std::string MapStay::title() const { return MapTitles::title_of(current_map, map
 
 void MapStay::load_npcs() {
     std::string reason;
-    std::optional<NpcGroup> group = NpcSets::get_map_npcs(map_base_name(map_filename), reason);
+    // The map's own "npcs" layer comes first; a set named after the map otherwise.
+    std::optional<NpcGroup> group = MapNpc::group_of(current_map);
+    if (!group) group = NpcSets::get_map_npcs(map_base_name(map_filename), reason);
     if (!group) {
         print_line("Failed to load map module for " + map_filename + ": " + reason);
         npc_group = NpcGroup();

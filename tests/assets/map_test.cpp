@@ -9,7 +9,12 @@
 #include <string>
 
 #include "asset_tree.h"
+#include "common/npc_placement.h"
 #include "common/tmx_map.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
 
 namespace {
 
@@ -172,4 +177,37 @@ TEST(Map, BackdropIsAFullViewPicture) {
     ASSERT_TRUE(backdrop);
     EXPECT_EQ(backdrop->w, 1920);
     EXPECT_EQ(backdrop->h, 1080);
+}
+
+// The people of the maps: unique ids across every map, each standing on the ground, its art drawn,
+// and in the town a general merchant and an armourer (the server's data gives them stock) and a guide.
+TEST(Map, ThePeopleStandOnTheGroundWithArtAndTheServersDataKnowsThem) {
+    std::ifstream data_file(std::string(VALDRENN_BUILD_DIR) + "/server/data/npcs.json");
+    const nlohmann::json data = nlohmann::json::parse(data_file);
+    std::set<long long> ids;
+    std::set<std::string> kinds;
+    int merchants_with_stock = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(vd::test::asset_root() / "maps")) {
+        if (entry.path().extension() != ".tmx") continue;
+        const vd::TmxMap map = vd::TmxMap::load(entry.path().string());
+        const vd::NpcLayer layer = vd::NpcLayer::read(map);
+        EXPECT_TRUE(layer.skipped.empty()) << entry.path();
+        for (const vd::NpcPlacement& npc : layer.npcs) {
+            EXPECT_TRUE(ids.insert(npc.npc_id).second) << npc.name << " shares its npc_id";
+            kinds.insert(npc.kind);
+            // Feet on the ground: the box's bottom row is free, the row under it solid.
+            const double feet = npc.y + npc.height;
+            EXPECT_TRUE(solid(map, npc.x + npc.width / 2, feet + 1)) << npc.name;
+            EXPECT_FALSE(solid(map, npc.x + npc.width / 2, feet - 1)) << npc.name;
+            for (const char* picture : {"idle.png", "portrait.png"})
+                EXPECT_TRUE(std::filesystem::exists(vd::test::asset_root() / "images/npcs" / npc.look / picture))
+                    << npc.name << ": " << picture;
+            const auto said = data["npcs"].find(std::to_string(npc.npc_id));
+            ASSERT_NE(said, data["npcs"].end()) << npc.name << " has no lines";
+            EXPECT_FALSE((*said)["lines"].empty()) << npc.name;
+            if (npc.kind == "merchant") merchants_with_stock += said->contains("stock") && !(*said)["stock"].empty();
+        }
+    }
+    EXPECT_GE(merchants_with_stock, 2);
+    EXPECT_TRUE(kinds.count("guide"));
 }

@@ -22,6 +22,7 @@
 #include "item_icons.h"
 #include "map_builder.h"
 #include "mp3_encoder.h"
+#include "npc_art.h"
 #include "music_synth.h"
 #include "ui_screens.h"
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
         step("map", [&] { vd::gen::generate_maps(out); });
         step("enemies", [&] { vd::gen::generate_enemies(out); });
         step("items", [&] { vd::gen::generate_item_icons(out); });
+        step("npcs", [&] { vd::gen::generate_npc_art(out); });
         step("app icon", [&] { vd::gen::generate_app_icons(out); });
         step("music", [&] {
             const std::vector<float> theme = vd::gen::compose_menu_theme();

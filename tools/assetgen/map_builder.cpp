@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "noise.h"
+#include "npc_layer.h"
 #include "palette.h"
 #include "scenery.h"
 #include "tile_art.h"
@@ -406,6 +407,14 @@ Canvas preview(const Canvas& terrain_png, const Canvas& decor_png) {
     return c;
 }
 
+// The people who stand near the start of the vale; the general merchant is within reach of it.
+std::vector<NpcSpot> vale_npcs() {
+    const int ground = surface_row(30) * TILE;
+    return {{1, "Mira", "merchant", "merchant", 1000, ground},
+            {2, "Brannoc", "merchant", "armourer", 1560, ground},
+            {3, "Old Tobin", "guide", "guide", 820, ground}};
+}
+
 }  // namespace
 
 void generate_maps(AssetWriter& out) {
@@ -414,7 +423,7 @@ void generate_maps(AssetWriter& out) {
     out.png("maps/sydney_a/terrain.png", terrain_png);
     out.png("maps/sydney_a/decor.png", decor_png);
     out.text("maps/sydney_a/terrain.tsx", tsx_text());
-    out.text("maps/sydney_a.tmx", tmx_text());
+    out.text("maps/sydney_a.tmx", with_npc_layer(tmx_text(), vale_npcs()));
     out.png("maps/sydney_a/sydney_a.png", backdrop(), true);
     out.remember("maps/sydney_a.tmx (preview)", preview(terrain_png, decor_png));
 }
