@@ -1,5 +1,7 @@
 #include "server/net/session.h"
 
+#include "common/peer_text.h"
+
 #include <string>
 #include <vector>
 
@@ -40,7 +42,7 @@ void Session::_start_login_timer() {
         auto self = weak.lock();
         if (ec || !self || self->closed_ || self->account_id) return;
         self->_note_limit("login_timeout", "[Server] Connection from " + self->address_ + " closed: no login within " +
-                                                to_display(Json(self->limits_.login_timeout)) + " s");
+                                                number_json(self->limits_.login_timeout).dump() + " s");
         self->close();
     });
 }

@@ -59,7 +59,7 @@ public:
             if (p->session->is_open()) p->session->close();
             ::close(p->far_end);
         }
-        io.poll();
+        settle();
     }
     Round(const Round&) = delete;
     Round& operator=(const Round&) = delete;
@@ -85,8 +85,14 @@ public:
         p.session->account_id = 1;
         request(p, Json{{"action", "select_character"}, {"data", {{"char_id", id}}}});
         request(p, Json{{"action", "client_features"}, {"features", FeatureOptIn::offered_json()}});
-        io.poll();  // everything so far is written
+        settle();  // everything so far is written
         return p;
+    }
+
+    // Runs what the event loop has to do now.
+    void settle() {
+        io.restart();
+        io.poll();
     }
 
     void request(Peer& p, const Json& message) {
@@ -165,7 +171,7 @@ TEST(SendOverflow, NoSendChangesTheWorldUnderItsCaller) {
         victim_session->send(make_line(Json{{"action", "late"}}));
         EXPECT_EQ(victim_session->queued_bytes(), 0u);
 
-        t.io.poll();  // the event loop closes it
+        t.settle();  // the event loop closes it
         EXPECT_FALSE(victim_session->is_open());
         EXPECT_FALSE(t.world.player(victim_id));
         EXPECT_TRUE(t.world.player(other.char_id));
