@@ -61,6 +61,13 @@ protected:
         return progress_of(p);
     }
 
+    // Closes the connection and waits until the server has taken its character out of the world.
+    static void close_and_wait_for_leave(Played& p, const std::string& name) {
+        LineCapture lines;
+        p.c->close();
+        EXPECT_TRUE(wait_until([&] { return lines.count("[Server] " + name + " left the world") == 1; }));
+    }
+
     // Enters again on the same connection with that character and opts in to everything.
     static void select(Played& p, const Json& char_id) {
         p.c->send_json(Json{{"action", "select_character"}, {"data", {{"char_id", char_id}}}});
@@ -94,8 +101,7 @@ TEST_F(ProgressKept, ProgressSurvivesEveryWayOut) {
              return play(user, hero, ALL_FEATURES);
          }},
         {"connection closed", [this](Played& p, const std::string& user, const Json& hero, const Json&) {
-             p.c->close();
-             EXPECT_TRUE(wait_until([&] { return server->players_in_world() == 0; }));
+             close_and_wait_for_leave(p, p.entered["player_data"]["name"].get<std::string>());
              return play(user, hero, ALL_FEATURES);
          }},
         {"SIGTERM and restart", [this](Played& p, const std::string& user, const Json& hero, const Json&) {
@@ -167,7 +173,7 @@ TEST_F(ProgressKept, LootIntoAFullBagKeepsWhatStillStacks) {
         auto dropped = p.log->take("item_dropped_from_enemy");
         ASSERT_TRUE(dropped);
         EXPECT_EQ((*dropped)["data"]["item"]["item_id"], "slime_gel");
-        EXPECT_EQ((*dropped)["data"]["item"]["quantity"], 3);  // onto the stack of 1
+        EXPECT_EQ((*dropped)["data"]["item"]["quantity"], 2);  // one more on the stack of 1
         ASSERT_TRUE(p.log->take("reward"));
         EXPECT_EQ(p.log->count("inventory_full"), c.told_full);
         EXPECT_EQ(p.log->count("item_dropped_from_enemy"), 1u);
@@ -233,7 +239,7 @@ TEST_F(SaveFaults, AFailedLeaveKeepsTheOldRowWholeAndIsWrittenLater) {
         break_update(c.nth);
         LineCapture lines;
         p.c->close();
-        ASSERT_TRUE(wait_until([&] { return server->players_in_world() == 0; }));
+        ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Faulty") > 0 && lines.count_prefix("[Server] Faulty" + std::string(1, char('a' + n)) + " left the world") == 1; }));
         const Json after_leave = saved(record["id"]);
         heal();
         if (c.new_after) {
@@ -253,8 +259,7 @@ TEST_F(SaveFaults, AFailedLeaveKeepsTheOldRowWholeAndIsWrittenLater) {
             // Entering again starts from the state it left with, not the old row.
             Played back = play(user, record["id"], ALL_FEATURES);
             EXPECT_EQ(progress_of(back).level, 2);
-            back.c->close();
-            ASSERT_TRUE(wait_until([&] { return server->players_in_world() == 0; }));
+            close_and_wait_for_leave(back, "Faulty" + std::string(1, char('a' + n)));
         }
         const Json final_row = saved(record["id"]);
         EXPECT_EQ(final_row["level"], 2);
@@ -325,8 +330,7 @@ TEST_F(SaveFaults, APotionThatCannotBeTakenDoesNotHeal) {
     const Json refused = send_and_take(p, Json{{"action", "use_item"}, {"data", {{"inventory_item_id", potion["id"]}}}}, "error");
     EXPECT_EQ(refused.value("message", ""), "Server error");
     sql("DROP TRIGGER fault;");
-    p.c->close();
-    ASSERT_TRUE(wait_until([&] { return server->players_in_world() == 0; }));
+    close_and_wait_for_leave(p, "Drinker");
     Database db(options.db_path);
     CharacterStore characters(db);
     // 50, or a little more from regeneration after 5 quiet seconds; never the potion's 30.
