@@ -20,6 +20,9 @@ bool valid_utf8(std::string_view text);
 // as deep).
 Json parse_nested_at_most(std::string_view text, int max_depth);
 
+// How deep a message of the protocol may nest, on either side: its messages need a handful of levels.
+constexpr int MAX_MESSAGE_NESTING = 64;
+
 // A number as JSON: an integer when it is a whole number (12, not 12.0), a real otherwise.
 Json number_json(double value);
 

@@ -238,7 +238,7 @@ struct Round {
         } else if (c == 'w') {
             for (int i = 0; i < 44; ++i) tick(0.25);
         } else if (c == 's') {
-            world.save_all();
+            world.save_all(time);
         } else if (c == 'c') {
             connected(current).session->close();
             connected(current);

@@ -4,6 +4,9 @@
 #include "server/core/server_context.h"
 #include "server/core/server_paths.h"
 #include "server/handlers/message_router.h"
+#include "server/net/limit_log.h"
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,7 +60,11 @@ struct GameServer::State {
     std::unique_ptr<ServerContext> ctx;
     std::unique_ptr<MessageRouter> router;
 
+    LimitLog limits{&ServerContext::now};
+    SessionLimits session_limits;
+    std::size_t max_connections = 0;
     std::unique_ptr<asio::ip::tcp::acceptor> acceptor;
+    std::unique_ptr<asio::steady_timer> accept_pause;
     std::unique_ptr<asio::steady_timer> tick_timer;
     std::unique_ptr<asio::signal_set> signals;
     std::unordered_map<std::uint64_t, SessionPtr> sessions;
@@ -126,6 +133,7 @@ unsigned short GameServer::start() {
         session->send_json(error_message("Line too long"));
         session->close_after_flush();
     };
+    s.callbacks.on_limit = [this](std::string_view kind, const std::string& line) { state_->limits.note(kind, line); };
     s.callbacks.on_closed = [this](const SessionPtr& session) {
         State& st = *state_;
         st.router->handle_closed(session);
@@ -148,6 +156,9 @@ unsigned short GameServer::start() {
         s.flusher = std::make_unique<FlushScheduler>(
             s.io, std::chrono::duration_cast<FlushScheduler::Clock::duration>(interval));
     }
+    s.session_limits.login_timeout = options_.login_timeout;
+    s.max_connections = connection_limit(options_.max_connections);
+    s.accept_pause = std::make_unique<asio::steady_timer>(s.io);
     s.acceptor = std::make_unique<asio::ip::tcp::acceptor>(s.io);
     s.acceptor->open(endpoint.protocol());
     s.acceptor->set_option(asio::ip::tcp::acceptor::reuse_address(true));
@@ -179,21 +190,73 @@ unsigned short GameServer::start() {
     return port_;
 }
 
+std::size_t GameServer::connection_limit(int wanted) {
+    // Every connection holds a descriptor: the soft limit goes up to the hard one, and some are kept
+    // for the database, its journal, the catalogues and the maps.
+    constexpr rlim_t RESERVED = 64;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return static_cast<std::size_t>(wanted);
+    const rlim_t before = files.rlim_cur;
+    if (files.rlim_cur != files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &files) != 0) files.rlim_cur = before;
+    }
+    std::size_t limit = static_cast<std::size_t>(wanted);
+    if (files.rlim_cur != RLIM_INFINITY)
+        limit = std::min<std::size_t>(limit, files.rlim_cur > 2 * RESERVED ? files.rlim_cur - RESERVED : files.rlim_cur / 2);
+    limit = std::max<std::size_t>(limit, 1);
+    const auto shown = [](rlim_t v) { return v == RLIM_INFINITY ? std::string("unlimited") : std::to_string(v); };
+    print_line("[Server] Open files: " + shown(files.rlim_cur) + (before != files.rlim_cur ? " (raised from " + shown(before) + ")" : "") +
+               "; at most " + std::to_string(limit) + " connections");
+    return limit;
+}
+
 void GameServer::_accept() {
     State& s = *state_;
     s.acceptor->async_accept([this](const asio::error_code& ec, asio::ip::tcp::socket socket) {
         State& st = *state_;
+        if (st.stopping || ec == asio::error::operation_aborted) return;
         if (ec) {
-            if (ec == asio::error::operation_aborted || st.stopping) return;
-        } else {
-            auto session = std::make_shared<Session>(std::move(socket), st.next_session_id++, st.callbacks,
-                                                     st.flusher.get());
-            st.sessions[session->id()] = session;
-            connections_ = st.sessions.size();
-            session->start();
+            // Out of descriptors (or memory): try again a little later instead of spinning.
+            st.limits.note("accept", "[Server] Cannot accept connections (" + ec.message() + "); trying again in " +
+                                         std::to_string(ACCEPT_PAUSE_MS) + " ms");
+            st.accept_pause->expires_after(std::chrono::milliseconds(ACCEPT_PAUSE_MS));
+            st.accept_pause->async_wait([this](const asio::error_code& wait_error) {
+                if (!wait_error && !state_->stopping) _accept();
+            });
+            return;
         }
-        if (!st.stopping) _accept();
+        _admit(std::move(socket));
+        _accept();
     });
+}
+
+void GameServer::_admit(asio::ip::tcp::socket socket) {
+    State& s = *state_;
+    asio::error_code ec;
+    const auto peer = socket.remote_endpoint(ec);
+    if (ec) return;  // gone already
+    const std::string address = peer.address().to_string();
+    // A refused connection is closed at once: the socket goes with this function.
+    if (s.sessions.size() >= s.max_connections) {
+        s.limits.note("max_connections", "[Server] Connection from " + address + " refused: " +
+                                             std::to_string(s.max_connections) + " connections open");
+        return;
+    }
+    const auto waiting = std::count_if(s.sessions.begin(), s.sessions.end(), [&](const auto& entry) {
+        return !entry.second->account_id && entry.second->address() == address;
+    });
+    if (waiting >= options_.max_unauthenticated_per_address) {
+        s.limits.note("unauthenticated_per_address",
+                      "[Server] Connection from " + address + " refused: " + std::to_string(waiting) +
+                          " connections from there have not logged in");
+        return;
+    }
+    auto session = std::make_shared<Session>(std::move(socket), s.next_session_id++, s.callbacks, s.flusher.get(),
+                                             s.session_limits);
+    s.sessions[session->id()] = session;
+    connections_ = s.sessions.size();
+    session->start();
 }
 
 void GameServer::_schedule_tick() {
@@ -220,7 +283,7 @@ void GameServer::_tick() {
         s.cluster->tick(s.world->player_count(), now);
         if (now >= s.next_save) {
             s.next_save = now + options_.save_interval;
-            s.world->save_all();
+            s.world->save_all(now);
         }
     } catch (const std::exception& e) {
         print_line(std::string("[Server] Tick failed: ") + e.what());
@@ -238,6 +301,7 @@ void GameServer::_shutdown_in_loop() {
     s.stopping = true;
     asio::error_code ec;
     if (s.acceptor) s.acceptor->close(ec);
+    if (s.accept_pause) s.accept_pause->cancel();
     if (s.tick_timer) s.tick_timer->cancel();
     if (s.signals) s.signals->cancel(ec);
     if (s.flusher) s.flusher->cancel();
@@ -246,7 +310,7 @@ void GameServer::_shutdown_in_loop() {
     for (auto& [id, session] : s.sessions) open.push_back(session);
     for (auto& session : open) session->close();
     try {
-        s.world->save_all();
+        s.world->save_all(ServerContext::now());
     } catch (const std::exception& e) {
         print_line(std::string("[Server] Final save failed: ") + e.what());
     }

@@ -6,6 +6,7 @@
 //   ...
 //   server.stop();                     // saves every character in the world and closes everything
 #include "server/core/server_options.h"
+#include "server/net/asio_config.h"
 
 #include <atomic>
 #include <cstddef>
@@ -44,8 +45,15 @@ public:
     // CPU time used so far by the event-loop thread (connections, requests and ticks), seconds.
     double loop_cpu_seconds() const;
 
+    // Raises the soft open-file limit to the hard one and returns how many connections fit under it
+    // (at most `wanted`). Prints both.
+    static std::size_t connection_limit(int wanted);
+
 private:
+    static constexpr int ACCEPT_PAUSE_MS = 100;
+
     void _accept();
+    void _admit(asio::ip::tcp::socket socket);
     void _schedule_tick();
     void _tick();
     void _shutdown_in_loop();

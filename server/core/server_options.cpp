@@ -34,6 +34,15 @@ CommandLineResult parse_command_line(int argc, char** argv) {
         ->type_name("DIR");
     app.add_option("--save-interval", options.save_interval, "Seconds between saves of the characters in the world")
         ->type_name("SECONDS")->capture_default_str()->check(CLI::Range(1.0, 86400.0));
+    app.add_option("--login-timeout", options.login_timeout,
+                   "Seconds a new connection has to log in before it is closed (0: no limit)")
+        ->type_name("SECONDS")->capture_default_str()->check(CLI::Range(0.0, 86400.0));
+    app.add_option("--max-unauthenticated-per-address", options.max_unauthenticated_per_address,
+                   "Connections from one address that may wait for their login at once (logged-in ones do not count)")
+        ->type_name("N")->capture_default_str()->check(CLI::Range(1, 1000000));
+    app.add_option("--max-connections", options.max_connections,
+                   "Connections open at once, logged in or not (lowered to what the open-file limit allows)")
+        ->type_name("N")->capture_default_str()->check(CLI::Range(1, 1000000));
     app.add_flag("--debug-hitbox", options.debug_hitbox, "Send a hitbox report with every attack");
     app.add_flag("--debug-chat", options.debug_chat, "Print the text of chat lines in the log (otherwise only ids)");
 

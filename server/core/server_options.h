@@ -24,6 +24,12 @@ struct ServerOptions {
     // Argon2id cost. Tests lower it; 0 takes libsodium's interactive limits.
     unsigned long long hash_ops = 0;
     std::size_t hash_mem = 0;
+    // Strangers: a connection must log in within this many seconds (0: no limit); at most this many
+    // connections per address may wait for their login; and at most this many connections in all
+    // (lowered at start to what the open-file limit leaves room for).
+    double login_timeout = 30.0;
+    int max_unauthenticated_per_address = 16;
+    int max_connections = 2000;
     bool handle_signals = false;       // stop on SIGINT/SIGTERM (the executable sets it)
     unsigned random_seed = 0;          // 0: seeded from the clock
 };

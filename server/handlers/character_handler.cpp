@@ -98,15 +98,20 @@ void CharacterHandler::handle_delete_character(const SessionPtr& session, const 
         session->char_id.reset();
     }
     ctx_.characters.remove(row->id, row->account_id);
+    ctx_.world.forget(row->id);
     session->send_json(Json{{"action", "delete_character_ok"}, {"char_id", row->id}});
 }
 
 void CharacterHandler::handle_select_character(const SessionPtr& session, const Json& data) {
     auto row = _own_character(session, data);
     if (!row) return session->send_json(error_message("Character not found"));
+    if (!ctx_.world.may_enter(row->id, ctx_.clock_now()))
+        return session->send_json(error_message("Entering too often; wait a few seconds"));
     if (session->char_id) {
-        ctx_.world.leave(*session->char_id);
+        // Leave first: the character in play is newer than its saved row.
+        std::optional<CharacterRow> live = ctx_.world.leave(*session->char_id);
         session->char_id.reset();
+        if (live && live->id == row->id) row = std::move(live);
     }
     // The additions are asked for anew after every entry.
     session->features.reset();

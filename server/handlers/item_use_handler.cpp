@@ -31,12 +31,13 @@ void ItemUseHandler::handle_use_item(const SessionPtr& session, OnlinePlayer& pl
     if ((heal <= 0 || hp_full) && (mana <= 0 || mp >= max_mp))
         return session->send_json(refused(heal > 0 ? "Your health is already full" : "Your mana is already full"));
 
+    // Taken from the bag first: a failed write gives no free heal.
+    const int left = ctx_.inventory.use_one(player.char_id(), *item);
     const double healed = ctx_.world.rules().heal(player, heal);
     if (mana > 0 && mp < max_mp) {
         player.row.stats["MP"] = std::llround(std::min(max_mp, mp + mana));
         player.dirty = true;
     }
-    const int left = ctx_.inventory.use_one(player.char_id(), *item);
     Json reply = Json::object();
     reply["inventory_item_id"] = *item;
     reply["item_id"] = use.def->item_id;

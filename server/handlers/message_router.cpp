@@ -1,5 +1,6 @@
 #include "server/handlers/message_router.h"
 
+#include "common/peer_text.h"
 #include "common/print_line.h"
 
 namespace vd {
@@ -20,16 +21,22 @@ MessageRouter::MessageRouter(ServerContext& ctx, std::set<std::string> hair_styl
 }
 
 void MessageRouter::handle_line(const SessionPtr& session, const std::string& line) {
-    const Json message = Json::parse(line, nullptr, false);
-    if (message.is_discarded()) return session->send_json(error_message("Malformed JSON"));
+    // Nesting is bounded while parsing: a deep value is never built, copied or destroyed.
+    Json message;
+    try {
+        message = parse_nested_at_most(line, MAX_MESSAGE_NESTING);
+    } catch (const std::exception&) {
+        return session->send_json(error_message("Malformed JSON"));
+    }
     if (!message.is_object()) return session->send_json(error_message("A message must be a JSON object"));
     auto action = get_string(message, "action");
     if (!action || action->empty()) return session->send_json(error_message("Missing action"));
     const Json* data = find_field(message, "data");
     if (data && !data->is_object() && !data->is_null())
         return session->send_json(error_message("\"data\" must be an object"));
+    static const Json no_data = Json::object();
     try {
-        _dispatch(session, *action, message, data && data->is_object() ? *data : Json::object());
+        _dispatch(session, *action, message, data && data->is_object() ? *data : no_data);
     } catch (const std::exception& e) {
         // The reason names the failing operation only; request contents are never printed.
         print_line(std::string("[Server] Request ") + echo(*action) + " failed: " + e.what());
@@ -81,7 +88,7 @@ bool MessageRouter::is_addition_request(const SessionPtr& session, const std::st
 }
 
 void MessageRouter::_opt_in(const SessionPtr& session, const Json& message) {
-    session->features.accept(message);
+    if (!session->features.accept(message)) return;  // once per entry
     if (OnlinePlayer* player = session->char_id ? ctx_.world.player(*session->char_id) : nullptr)
         ctx_.world.rules().on_opt_in(*player);
 }

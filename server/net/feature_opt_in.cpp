@@ -18,10 +18,11 @@ Json FeatureOptIn::offered_json() {
     return list;
 }
 
-void FeatureOptIn::accept(const Json& message) {
-    names_.clear();
+bool FeatureOptIn::accept(const Json& message) {
+    if (answered_) return false;
+    answered_ = true;
     const Json* list = find_field(message, "features");
-    if (!list || !list->is_array()) return;
+    if (!list || !list->is_array()) return true;
     const std::size_t count = std::min(list->size(), MAX_ENTRIES);
     for (std::size_t i = 0; i < count; ++i) {
         const Json& entry = (*list)[i];
@@ -29,6 +30,7 @@ void FeatureOptIn::accept(const Json& message) {
         const std::string& name = entry.get_ref<const std::string&>();
         if (name.size() <= MAX_NAME_BYTES && offered(name) && !has(name)) names_.push_back(name);
     }
+    return true;
 }
 
 bool FeatureOptIn::has(std::string_view name) const {

@@ -24,16 +24,22 @@ public:
     static Json offered_json();
 
     // Takes the "features" of a "client_features" message: the names this server offers are
-    // kept, anything else is ignored. A list that is not an array opts in to nothing.
-    void accept(const Json& message);
+    // kept, anything else is ignored. A list that is not an array opts in to nothing. Only the
+    // first answer after a reset counts: the rules a character plays by do not change mid-stay.
+    // True when this answer was taken.
+    bool accept(const Json& message);
     // Back to the base protocol (a new login, or a new entry into the world).
-    void reset() { names_.clear(); }
+    void reset() {
+        names_.clear();
+        answered_ = false;
+    }
 
     bool has(std::string_view name) const;
     const std::vector<std::string>& names() const { return names_; }
 
 private:
     std::vector<std::string> names_;
+    bool answered_ = false;
 };
 
 }  // namespace vd

@@ -40,6 +40,8 @@ public:
     // of the item that received them, or nothing when the bag has no room.
     std::optional<Json> add_item(long long char_id, const std::string& item_id, int quantity = 1);
     void give_starting_items(long long char_id);
+    // Whether the catalogue has that kind of item.
+    bool knows(const std::string& item_id) const { return items_.find(item_id) != nullptr; }
     WeaponInfo equipped_weapon(long long char_id);
     // The weapon and the summed stats of everything the character wears.
     EquipmentStats equipment_stats(long long char_id);

@@ -15,6 +15,7 @@ struct OnlinePlayer {
     double last_report_received = -1e9;  // any report, accepted or not: flood control
     double last_attack_time = -1e9;
     double revive_at = 0;         // when a player at 0 hit points gets them back; 0: not down
+    bool returns_at_spawn = false;  // how the fall ends, fixed when it falls: at the spawn, or where it lies
     double last_combat_time = -1e9;  // the last hit taken or attack granted: regeneration waits
     double next_regen_time = 0;   // the next regeneration step, once out of combat
     double returned_at = -1e9;    // the last return to the spawn after death

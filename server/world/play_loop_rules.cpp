@@ -57,18 +57,21 @@ void PlayLoopRules::on_opt_in(OnlinePlayer& p) {
 
 void PlayLoopRules::on_hit(OnlinePlayer& p, double now) {
     p.last_combat_time = now;
-    if (!p.alive()) p.revive_at = now + (opted_in(p, "death") ? RETURN_SECONDS : REVIVE_IN_PLACE_SECONDS);
+    if (!p.alive() && p.revive_at <= 0) {
+        // The kind of fall is fixed now: what the connection sends later does not change it.
+        p.returns_at_spawn = opted_in(p, "death");
+        p.revive_at = now + (p.returns_at_spawn ? RETURN_SECONDS : REVIVE_IN_PLACE_SECONDS);
+    }
     send_vitals(p);
 }
 
 std::optional<std::string> PlayLoopRules::attack_refusal(const OnlinePlayer& p) const {
-    if (!p.alive() && opted_in(p, "death")) return "You have fallen";
+    if (!p.alive() && p.returns_at_spawn) return "You have fallen";
     return std::nullopt;
 }
 
 bool PlayLoopRules::ignores_report(const OnlinePlayer& p, double now) const {
-    if (!opted_in(p, "death")) return false;
-    return !p.alive() || now - p.returned_at < REPORT_GRACE;
+    return (!p.alive() && p.returns_at_spawn) || now - p.returned_at < REPORT_GRACE;
 }
 
 void PlayLoopRules::on_kill(OnlinePlayer& killer, const EnemyKind& kind) {
@@ -108,15 +111,21 @@ bool PlayLoopRules::step(OnlinePlayer& p, double now, std::pair<double, double> 
     p.revive_at = 0;
     p.row.stats["HP"] = whole(max_hp(p.row.stats));
     p.dirty = true;
-    if (!opted_in(p, "death")) {
+    if (!p.returns_at_spawn) {
         // Back on its feet where it fell: the base protocol's stat update tells the client.
         if (p.session) p.session->send_json(character_update(p));
         return false;
     }
+    p.returns_at_spawn = false;
     p.row.x = spawn.first;
     p.row.y = spawn.second;
     p.last_report_time = now;
     p.returned_at = now;
+    if (!opted_in(p, "death")) {
+        // Fell under the "death" rules and came back without them: the base stat update only.
+        if (p.session) p.session->send_json(character_update(p));
+        return true;
+    }
     Json data = Json::object();
     data["x"] = whole(spawn.first);
     data["y"] = whole(spawn.second);

@@ -158,21 +158,28 @@ void World::move_player(OnlinePlayer& p, double x, double y) {
     }
 }
 
+bool World::may_enter(long long char_id, double now) { return carried_[char_id].entries.allow(now); }
+
 Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
-    if (players_.count(row.id)) leave(row.id);
+    // The state in play is newer than any saved row: leave first, then enter with it.
+    if (players_.count(row.id))
+        if (std::optional<CharacterRow> live = leave(row.id)) row = std::move(*live);
     writer_.hold(row.id);
     if (!has_map(row.map_id)) {
         row.map_id = maps_.begin()->first;
         std::tie(row.x, row.y) = start_position(row.map_id);
     }
     MapInstance& m = *map(row.map_id);
-    if (number_or(row.stats, "HP", 0) <= 0) row.stats["HP"] = max_hp_of(row.stats);
 
     OnlinePlayer& p = players_[row.id];
     p.row = std::move(row);
     p.session = session;
+    p.dirty = false;
     p.last_report_time = now;
     p.last_combat_time = now;  // regeneration starts after five quiet seconds in the world
+    _carry_in(p);
+    // Fallen in an earlier run of the server: up again where it was saved.
+    if (!p.alive() && p.revive_at <= 0) p.row.stats["HP"] = max_hp_of(p.row.stats);
     refresh_equipment(p);
     m.players().insert(p.char_id());
 
@@ -190,10 +197,13 @@ Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
                 {"features", FeatureOptIn::offered_json()}};
 }
 
-void World::leave(long long char_id) {
+std::optional<CharacterRow> World::leave(long long char_id) {
     auto it = players_.find(char_id);
-    if (it == players_.end()) return;
+    if (it == players_.end()) return std::nullopt;
     OnlinePlayer& p = it->second;
+    _carry_out(p);
+    // Queued: the writer keeps trying until the database takes it, and a new entry before then
+    // starts from the queued state.
     writer_.save_characters({p.row}, char_id);
     p.dirty = false;
     if (MapInstance* m = map(p.map_id())) {
@@ -203,17 +213,40 @@ void World::leave(long long char_id) {
         if (!watchers.empty()) _send_to(watchers, _despawn_line(char_id));
     }
     print_line("[Server] " + p.row.name + " left the world");
+    CharacterRow row = std::move(p.row);
     players_.erase(it);
+    return row;
 }
 
-void World::save_all() {
+void World::save_all(double now) {
     std::vector<CharacterRow> rows;
     for (auto& [id, p] : players_) {
         if (!p.dirty) continue;
         rows.push_back(p.row);
         p.dirty = false;
     }
+    // The writer keeps trying until the transaction commits, so the characters count as saved here.
     writer_.save_characters(std::move(rows));
+    std::erase_if(carried_, [&](const auto& entry) {
+        return !players_.count(entry.first) && entry.second.forgettable(now);
+    });
+}
+
+void World::_carry_out(const OnlinePlayer& p) {
+    CharacterCarry& carry = carried_[p.char_id()];
+    carry.chat_limit = p.chat_limit;
+    carry.revive_at = p.alive() ? 0 : p.revive_at;
+    carry.returns_at_spawn = p.returns_at_spawn;
+}
+
+void World::_carry_in(OnlinePlayer& p) {
+    CharacterCarry& carry = carried_[p.char_id()];
+    p.chat_limit = carry.chat_limit;
+    if (!p.alive() && carry.revive_at > 0) {
+        p.revive_at = carry.revive_at;
+        p.returns_at_spawn = carry.returns_at_spawn;
+    }
+    carry.revive_at = 0;
 }
 
 std::optional<std::string> World::update_state(OnlinePlayer& p, const Json& data, double now) {
@@ -325,15 +358,20 @@ void World::_kill_enemy(MapInstance& m, ServerEnemy& enemy, OnlinePlayer& killer
     m.remove_enemy(id, now, options_.respawn_delay);
 
     std::uniform_real_distribution<double> chance(0.0, 1.0);
+    bool told_full = false;
     for (const LootEntry& loot : kind.loot) {
         if (chance(rng_) >= loot.chance) continue;
         std::uniform_int_distribution<int> amount(loot.min, loot.max);
-        auto item = inventory_.add_item(killer.char_id(), loot.item_id, amount(rng_));
-        if (item) {
+        if (!inventory_.knows(loot.item_id)) {
+            print_line("[Server] Loot of " + kind.name + " names an item the catalogue lacks; skipped");
+            continue;
+        }
+        // A full bag refuses what needs a new slot; what still stacks goes on, and the player is told once.
+        if (auto item = inventory_.add_item(killer.char_id(), loot.item_id, amount(rng_))) {
             _send(killer, Json{{"action", "item_dropped_from_enemy"}, {"data", {{"item", *item}, {"enemy_name", kind.name}}}});
-        } else {
+        } else if (!told_full) {
             _send(killer, Json{{"action", "inventory_full"}, {"data", {{"message", "Inventory is full!"}}}});
-            break;
+            told_full = true;
         }
     }
     rules_.on_kill(killer, kind);

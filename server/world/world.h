@@ -5,6 +5,7 @@
 #include "server/core/server_options.h"
 #include "server/db/character_store.h"
 #include "server/db/save_writer.h"
+#include "server/world/character_carry.h"
 #include "server/world/enemy_catalogue.h"
 #include "server/world/inventory.h"
 #include "server/world/map_instance.h"
@@ -39,10 +40,17 @@ public:
     // Where a new character starts on a map.
     std::pair<double, double> start_position(long long map_id) const;
 
-    // Puts a character into the world; returns the "enter_game_ok" message.
+    // Whether the character may enter again now (entries are limited per character); counts the entry.
+    bool may_enter(long long char_id, double now);
+    // Puts a character into the world; returns the "enter_game_ok" message. `row` is its saved
+    // state; a character still in the world leaves and enters again as it was in play, and one
+    // whose last save failed enters with the state it left with. A fallen character stays fallen.
     Json enter(const SessionPtr& session, CharacterRow row, double now);
-    // Takes a character out of the world, queues its save (which gives its lease back) and tells the others.
-    void leave(long long char_id);
+    // Takes a character out of the world, queues its save (which gives its lease back) and tells the
+    // others; returns its state as it was in play (nothing when it was not in the world).
+    std::optional<CharacterRow> leave(long long char_id);
+    // The character is gone for good (deleted): nothing of it is kept.
+    void forget(long long char_id) { carried_.erase(char_id); }
     OnlinePlayer* player(long long char_id);
     // The character in the world with that name, letter case aside; null when none is.
     OnlinePlayer* player_named(std::string_view name);
@@ -64,7 +72,7 @@ public:
     void tick(double dt, double now);
     // Queues the save of every character changed since its last save, in one transaction: the writer
     // keeps trying until it is written, so the characters count as saved from here.
-    void save_all();
+    void save_all(double now);
 
 private:
     void _broadcast(MapInstance& m, const SharedLine& line, std::optional<long long> except = std::nullopt);
@@ -77,6 +85,10 @@ private:
     void _send_character_update(OnlinePlayer& p);
     void _kill_enemy(MapInstance& m, ServerEnemy& enemy, OnlinePlayer& killer, double now);
     void _player_hit(OnlinePlayer& p, const ServerEnemy& enemy, double damage, double now);
+    // Keeps what must outlast the stay of a leaving character.
+    void _carry_out(const OnlinePlayer& p);
+    // Gives an entering character what it kept from its last stay.
+    void _carry_in(OnlinePlayer& p);
     Json _hitbox_report(const OnlinePlayer& p, double client_x, double client_y, const std::string& client_dir,
                         double px, double py, const std::string& dir, double range, const ServerEnemy& enemy) const;
 
@@ -87,6 +99,7 @@ private:
     std::mt19937& rng_;
     std::map<long long, std::unique_ptr<MapInstance>> maps_;
     std::unordered_map<long long, OnlinePlayer> players_;
+    std::unordered_map<long long, CharacterCarry> carried_;
     NearbyPlayers nearby_;  // the players of the map being ticked, by column
     long long next_enemy_id_ = 1;
     double enemy_update_timer_ = 0;

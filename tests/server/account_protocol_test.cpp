@@ -266,7 +266,10 @@ TEST_F(AccountProtocol, MalformedAndOversizedLinesDisturbNoOtherConnection) {
         {"{\"action\": 5}\n", "Missing action"},
         {"{\"action\": \"login\", \"data\": [1]}\n", "\"data\" must be an object"},
         {"{\"action\": \"fly_away\"}\n", "Not logged in"},
-        {std::string(30000, '[') + std::string(30000, ']') + "\n", "A message must be a JSON object"},
+        // Nesting beyond 64 levels is refused while parsing, inside "data" too: never built or copied.
+        {std::string(30000, '[') + std::string(30000, ']') + "\n", "Malformed JSON"},
+        {"{\"action\": \"login\", \"data\": {\"username\": " + std::string(30000, '[') + std::string(30000, ']') + "}}\n",
+         "Malformed JSON"},
         {std::string(60000, '{') + "\n", "Malformed JSON"},
         {"{\"action\": \"login\", \"data\": {\"username\": 1, \"password\": null}}\n", ""},
     };

@@ -2,6 +2,7 @@
 // character filter and the rate limit, each for players who opted in to chat; nothing for one who did not.
 #include "server/core/server_paths.h"
 #include "server/db/database.h"
+#include "server/world/character_carry.h"
 #include "server/world/chat_rules.h"
 #include "server_fixture.h"
 
@@ -180,6 +181,28 @@ TEST_F(ChatProtocol, TheSixthLineInFiveSecondsIsRefusedWithANotice) {
     EXPECT_EQ(heard(ann), notice(ChatRules::TOO_FAST));
     settle(bob);
     EXPECT_EQ(bob.log->count("chat_message"), 5u);
+}
+
+// The limit belongs to the character, not to one stay in the world: entering again does not reset
+// it. Entering is limited as well (each entry costs saves and a despawn and spawn for everyone around).
+TEST_F(ChatProtocol, TheLimitOutlastsANewEntryAndEntriesAreLimitedToo) {
+    Player ann = join("annuser", "Ann");  // the first entry
+    for (int i = 0; i < 5; ++i) say(ann, "line " + std::to_string(i));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(heard(ann)["kind"], "map");
+    const Json select{{"action", "select_character"}, {"data", {{"char_id", ann.id}}}};
+    for (std::size_t entry = 2; entry <= CharacterCarry::ENTRIES; ++entry) {
+        ann.client->send_json(select);
+        ASSERT_TRUE(ann.log->take("enter_game_ok")) << entry;
+        ann.client->send_json(Json{{"action", "client_features"}, {"features", {"chat"}}});
+    }
+    say(ann, "one more");
+    EXPECT_EQ(heard(ann), notice(ChatRules::TOO_FAST));
+    ann.client->send_json(select);
+    auto refused = ann.log->take("error");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ((*refused)["message"], "Entering too often; wait a few seconds");
+    settle();
+    EXPECT_EQ(ann.log->count("enter_game_ok"), CharacterCarry::ENTRIES - 1);
 }
 
 TEST_F(ChatProtocol, ASessionThatDidNotOptInCanNeitherSpeakNorHear) {

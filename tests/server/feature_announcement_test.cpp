@@ -27,14 +27,16 @@ TEST(FeatureOptIn, KeepsOfferedNamesAndSkipsTheRest) {
     };
     for (const Case& c : cases) {
         FeatureOptIn opt_in;
-        opt_in.accept(line({"death"}));  // what an earlier line chose is replaced
-        opt_in.accept(c.message);
+        EXPECT_TRUE(opt_in.accept(c.message)) << c.what;
+        EXPECT_FALSE(opt_in.accept(line({"death", "vitals"}))) << c.what;  // a second answer changes nothing
         EXPECT_EQ(opt_in.names(), c.expected) << c.what;
     }
     FeatureOptIn opt_in;
     opt_in.accept(line({"vitals"}));
     opt_in.reset();
     EXPECT_FALSE(opt_in.has("vitals"));
+    EXPECT_TRUE(opt_in.accept(line({"death"})));  // a new entry answers anew
+    EXPECT_TRUE(opt_in.has("death"));
 }
 
 class FeatureAnnouncement : public ServerFixture {};

@@ -36,6 +36,17 @@ private:
     std::vector<bool> taken_;
 };
 
+// Waits up to `seconds` for `done`, looking every 20 ms; whether it came true.
+template <class Condition>
+bool wait_until(Condition done, double seconds = 10.0) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override;

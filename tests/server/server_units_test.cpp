@@ -7,10 +7,12 @@
 #include "server/db/inventory_store.h"
 #include "server/db/pg_statement.h"
 #include "server/net/flush_scheduler.h"
+#include "server/net/limit_log.h"
 #include "server/net/line_buffer.h"
 #include "server/world/inventory.h"
 #include "server/world/map_geometry.h"
 #include "server/world/server_enemy.h"
+#include "support/loopback_server.h"
 #include "support/tmx_text.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,37 @@ TEST(LoginThrottle, FiveFailuresWithinAMinuteLockTheNameForAMinute) {
     EXPECT_FALSE(reset.blocked("dora", 5));
 }
 
+// A limit that acts a thousand times a second prints one line per interval, and the next line
+// printed counts the ones held back.
+TEST(LimitLog, OneLinePerKindAndIntervalWithTheCountOfTheRest) {
+    double now = 0;
+    LimitLog log([&] { return now; }, 10.0);
+    struct Step {
+        double at;
+        const char* kind;
+        const char* printed;  // nullptr: held back
+    };
+    const Step steps[] = {
+        {0, "cap", "cap 1"},    {1, "cap", nullptr},   {9.9, "cap", nullptr},
+        {2, "login", "login 4"},  // another kind is not held back by the first
+        {10, "cap", "cap 5 (and 2 more since the last such line)"},
+        {30, "cap", "cap 6"},
+    };
+    test::LineCapture lines;
+    int n = 0;
+    for (const Step& s : steps) {
+        now = s.at;
+        const std::size_t before = lines.size();
+        log.note(s.kind, std::string(s.kind) + " " + std::to_string(++n));
+        const auto printed = lines.lines_since(before);
+        if (s.printed) {
+            EXPECT_EQ(printed, std::vector<std::string>{s.printed}) << n;
+        } else {
+            EXPECT_TRUE(printed.empty()) << n;
+        }
+    }
+}
+
 TEST(CommandLine, OptionsHelpAndErrors) {
     auto parse = [](std::vector<const char*> args) {
         args.insert(args.begin(), "valdrenn-server");
@@ -113,6 +146,11 @@ TEST(CommandLine, OptionsHelpAndErrors) {
     EXPECT_EQ(ok.options->db_path, "x.db");
     EXPECT_EQ(ok.options->data_dir, "d");
     EXPECT_TRUE(ok.options->debug_hitbox);
+    auto limits = parse({"--login-timeout", "2.5", "--max-unauthenticated-per-address", "3", "--max-connections", "40"});
+    ASSERT_TRUE(limits.options);
+    EXPECT_EQ(limits.options->login_timeout, 2.5);
+    EXPECT_EQ(limits.options->max_unauthenticated_per_address, 3);
+    EXPECT_EQ(limits.options->max_connections, 40);
     auto defaults = parse({});
     ASSERT_TRUE(defaults.options);
     EXPECT_EQ(defaults.options->port, 5000);
@@ -121,15 +159,16 @@ TEST(CommandLine, OptionsHelpAndErrors) {
     EXPECT_FALSE(help.options);
     EXPECT_EQ(help.exit_code, 0);
     // Every option with its default.
-    for (const char* text : {"--host", "127.0.0.1", "--port", "5000", "--db", "valdrenn.db", "postgresql://", "XDG_DATA_HOME", "--data",
-                             "--maps", "--save-interval", "30", "--debug-hitbox", "--version"})
+    for (const char* text : {"--host", "127.0.0.1", "--port", "5000", "--db", "valdrenn.db", "postgresql://", "XDG_DATA_HOME",
+                             "--data", "--maps", "--save-interval", "30", "--debug-hitbox", "--version", "--login-timeout",
+                             "--max-unauthenticated-per-address", "16", "--max-connections", "2000"})
         EXPECT_NE(help.message.find(text), std::string::npos) << text;
     auto version = parse({"--version"});
     EXPECT_FALSE(version.options);
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_EQ(version.message.rfind("valdrenn-server 1.", 0), 0u) << version.message;
     for (auto bad : {std::vector<const char*>{"--port", "70000"}, {"--port", "12x"}, {"--port"}, {"--frobnicate"},
-                     {"--save-interval", "0.5"}, {"stray"}}) {
+                     {"--save-interval", "0.5"}, {"stray"}, {"--max-connections", "0"}, {"--login-timeout", "-1"}}) {
         auto r = parse(bad);
         EXPECT_FALSE(r.options) << bad.front();
         EXPECT_EQ(r.exit_code, 2) << bad.front();
