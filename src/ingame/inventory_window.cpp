@@ -312,8 +312,9 @@ bool InventoryWindow::_use_at(SDL_Point p) {
     const std::optional<int> slot = slot_at(p);
     const InventoryItem* item = slot ? item_in(*slot) : nullptr;
     if (!item || item->item_type != "potion" || !use_item_) return false;
+    const InventoryItem used = *item;  // the handler may change the bag
+    if (!use_item_(used)) return false;
     _end_drag();
-    use_item_(*item);
     return true;
 }
 

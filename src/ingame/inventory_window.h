@@ -50,8 +50,9 @@ public:
     InventoryWindow(Font font, GameClient& network_client, std::function<void()> update_player_weapon);
 
     void toggle();
-    // Called for a double-click on a potion in the bag (the item asked to be used).
-    void set_use_handler(std::function<void(const InventoryItem&)> use) { use_item_ = std::move(use); }
+    // Called for a double-click on a potion in the bag (the item asked to be used); it returns whether
+    // it took the press. A press it does not take is a press like any other (it starts a drag).
+    void set_use_handler(std::function<bool(const InventoryItem&)> use) { use_item_ = std::move(use); }
     void request_inventory();
     void handle_response(const std::string& action, const Json& data);
     void handle_inventory_data(const Json& data);
@@ -144,7 +145,7 @@ private:
     Font font_;
     GameClient& client_;
     std::function<void()> update_player_weapon_;
-    std::function<void(const InventoryItem&)> use_item_;
+    std::function<bool(const InventoryItem&)> use_item_;
     SurfacePtr background_image_;
     SurfacePtr mask_image_;
     std::optional<InventoryLayout> layout_;

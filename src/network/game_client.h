@@ -34,7 +34,8 @@ public:
     // messages, each freed long after its cache lines went cold (a reply is never dropped: a request
     // counts as waiting from before its send).
     static constexpr size_t QUEUE_IDLE_LIMIT = 8;
-    // The queue never holds more than this many bytes of lines; the oldest go first (one printed line).
+    // The queue never holds messages whose parsed size (ParsedSize) sums to more than this; the oldest
+    // go first (one printed line).
     static constexpr size_t QUEUE_BYTE_LIMIT = size_t{64} << 20;
     // A message of this protocol nests fewer than 10 levels; a line nested deeper is skipped.
     static constexpr int MAX_NESTING = 64;
@@ -125,7 +126,7 @@ private:
     // the handler is done with it; a request that takes it from the queue before then copies it.
     struct Delivered {
         Message msg;
-        size_t bytes = 0;  // the length of its line
+        size_t bytes = 0;  // its parsed size (ParsedSize), never less than its line's length
         std::uint64_t generation = 0;  // of the connection that carried it
         std::atomic<bool> handled{false};
     };

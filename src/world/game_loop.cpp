@@ -118,7 +118,7 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     font = Font::system(config().FONT_NAME, 24);
     inventory_window = std::make_unique<InventoryWindow>(font, *client, [this] { _update_player_weapon(); });
     play_hud = std::make_unique<PlayLoopHud>(*player, *client, *inventory_window, notice);
-    inventory_window->set_use_handler([this](const InventoryItem& item) { play_hud->use_item(item); });
+    inventory_window->set_use_handler([this](const InventoryItem& item) { return play_hud->use_item(item); });
     controls = std::make_unique<PlayControls>(KeyBindings::load(key_bindings_path()));
     controls_overlay = std::make_unique<ControlsOverlay>();
     pad_cursor = std::make_unique<InventoryPadCursor>();

@@ -585,7 +585,10 @@ TEST(InventoryWindow, ADoubleClickOnAPotionAsksToUseItAndOnAnythingElseDoesNothi
     h.load(Json::array({item(5, 0, "potion", "Health Potion"), item(6, 1, "weapon", "Iron Sword")}));
     h.open_and_draw();
     std::vector<Json> used;
-    h.window->set_use_handler([&](const InventoryItem& it) { used.push_back(it.id); });
+    h.window->set_use_handler([&](const InventoryItem& it) {
+        used.push_back(it.id);
+        return true;
+    });
     struct Case {
         int slot;
         Uint8 clicks;

@@ -169,7 +169,7 @@ TEST_F(PlayLoopHudTest, TheOverlayComesAtZeroHitPointsAndGoesOnTheReturn) {
 
 TEST_F(PlayLoopHudTest, WithoutAReturnTheOverlayOffersTheWayBackAfterTenSeconds) {
     Window window(800, 600, false, "test");
-    build(Json::array());  // a server of the base protocol
+    build({"death"});  // a server that speaks "death" but never sends the return
     game->_setup_loop_variables(window.surface());
     apply({{"action", "player_damaged"}, {"data", {{"damage", 500}}}});
     ASSERT_TRUE(game->play_hud->overlay().active());
@@ -184,7 +184,7 @@ TEST_F(PlayLoopHudTest, WithoutAReturnTheOverlayOffersTheWayBackAfterTenSeconds)
     push(key_press(SDLK_RETURN));
     game->_handle_events(window);
     EXPECT_TRUE(game->exiting_to_menu) << "the leave countdown of the game menu runs";
-    // A stat update of the base protocol does not lift it: only the hit points the server reports do.
+    // A stat update does not lift it: only the hit points the server reports do.
     apply({{"action", "character_update"}, {"character", {{"stats", {{"HP", 100}}}}}});
     EXPECT_TRUE(game->play_hud->overlay().active());
 }
@@ -236,6 +236,36 @@ TEST_F(PlayLoopHudTest, RewardsFloatUpAndALevelUpSaysSo) {
     apply({{"action", "reward"}, {"data", {{"xp", 12}, {"gold", 0}}}});
     ASSERT_EQ(game->play_hud->floating_texts().size(), 1u);
     EXPECT_EQ(game->play_hud->floating_texts()[0].text(), "+12 XP");
+}
+
+// A reward floats up from where the server put the player: a position far outside any map is drawn
+// nowhere, and the sums of the drawing position stay inside int (a sanitizer build reports the
+// overflow of an unpinned one).
+TEST(FloatingText, APositionFarOutsideAnyMapIsDrawnNowhere) {
+    test::ensure_media();
+    struct Case {
+        double x, y;
+    };
+    for (const Case c : {Case{1e300, 500}, Case{-1e300, 500}, Case{500, 1e300}, Case{500, -1e300}, Case{3e9, -3e9},
+                         Case{-3e9, 3e9}}) {
+        FloatingText text(c.x, c.y, "+5 gold", PlayLoopHud::GOLD_COLOR, PlayLoopHud::REWARD_FONT_SIZE);
+        SurfacePtr world = create_surface(1920, 1080);
+        fill_rect(world.get(), SDL_Rect{0, 0, 1920, 1080}, SDL_Color{0, 0, 0, 255});
+        text.draw(world.get(), 100, 50);
+        int drawn = 0;
+        for (int y = 0; y < 1080; y += 3)
+            for (int x = 0; x < 1920; x += 3) drawn += get_pixel(world.get(), x, y).r > 0;
+        EXPECT_EQ(drawn, 0) << c.x << ", " << c.y;
+    }
+    // A position on the map is drawn, centred on x with its top at y.
+    FloatingText near(600, 300, "+5 gold", PlayLoopHud::GOLD_COLOR, PlayLoopHud::REWARD_FONT_SIZE);
+    SurfacePtr world = create_surface(1920, 1080);
+    fill_rect(world.get(), SDL_Rect{0, 0, 1920, 1080}, SDL_Color{0, 0, 0, 255});
+    near.draw(world.get(), 100, 50);
+    int drawn = 0;
+    for (int y = 250; y < 300; ++y)
+        for (int x = 440; x < 560; ++x) drawn += get_pixel(world.get(), x, y).r > 100;
+    EXPECT_GT(drawn, 20);
 }
 
 TEST_F(PlayLoopHudTest, ThePotionKeyAsksForTheFirstHealthPotionOnlyOfAServerThatOffersPotions) {
