@@ -89,10 +89,12 @@ public:
         int line_height = 0;
         bool has_icon = false;
     };
-    // An item's details show at most this many lines (the last one then says how many more there are),
-    // each at most this many characters; the box is at most this wide.
+    // An item's details show at most this many rows (the last one then says how many more there are),
+    // each at most this many characters and this wide: a longer line is wrapped onto more rows. A
+    // line of the item is read up to MAX_DETAIL_LINE_CHARS characters (beyond that it ends in "…").
     static constexpr std::size_t MAX_DETAIL_LINES = 30;
     static constexpr std::size_t MAX_DETAIL_CHARS = 80;
+    static constexpr std::size_t MAX_DETAIL_LINE_CHARS = 400;
     static constexpr int MAX_DETAILS_WIDTH = 900;
     // `font` is the default font at size 22.
     static DetailsBox layout_details(const InventoryItem& item, SDL_Point pointer, int screen_w, int screen_h,

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -102,6 +103,9 @@ public:
     // Runs `job` on a thread of the client's own: it ends before the client does, and once the client
     // is being destroyed its waits end at once.
     void start_worker(std::function<void()> job);
+    // The screens' waits take turns on the connection: one that must have it alone locks this
+    // exclusively, ones that may run side by side share it (ServerWait).
+    std::shared_mutex& wait_turns() { return wait_turns_; }
 
     // Splits a byte stream into trimmed, non-empty lines (exposed for tests, fuzzing and benchmarks).
     class LineFramer {
@@ -165,6 +169,7 @@ private:
     std::mutex connect_mutex_;       // one connect at a time
     std::mutex send_mutex_;          // one whole line at a time
     std::mutex login_lock_;          // one re-login at a time
+    std::shared_mutex wait_turns_;
     std::shared_ptr<Connection> conn_;
     std::uint64_t generation_ = 0;            // of the last connection opened
     std::uint64_t logged_in_generation_ = 0;  // the connection a login succeeded on; 0 for none

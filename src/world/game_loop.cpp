@@ -22,6 +22,7 @@
 #include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
+#include "hud/connection_banner.h"
 #include "hud/play_loop_hud.h"
 #include "ingame/character_status_window.h"
 #include "ingame/controls_overlay.h"
@@ -31,6 +32,7 @@
 #include "ingame/inventory_window.h"
 #include "input/play_controls.h"
 #include "network/game_client.h"
+#include "network/play_rejoin.h"
 #include "network/world_messages.h"
 #include "player/player.h"
 #include "world/debug_overlay.h"
@@ -135,6 +137,8 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
                                   FallbackFont(Font::system(config().FONT_NAME, ChatView::FONT_SIZE), ChatView::FONT_SIZE));
     chat->set_enabled(client->server_features().has("chat"));
     chat->set_open_key([this](const SDL_Event& event) { return controls->press_action(event) == InputAction::chat; });
+    rejoin = std::make_unique<PlayRejoin>(*client);
+    connection_banner = std::make_unique<ConnectionBanner>();
 
     background_image = load_background_image(map_filename);
 
@@ -300,6 +304,7 @@ GameLoop::FrameOutcome GameLoop::_run_frame(Window& window) {
     last_frame_ms_ = elapsed_ms;
     const double dt = elapsed_ms / 1000.0;
 
+    if (std::optional<FrameOutcome> lost = _while_connection_lost(window)) return *lost;
     _apply_server_messages();
     const FrameOutcome events = _handle_events(window);
     if (events == FrameOutcome::quit) print_line("[GameLoop] Quit event detected");
@@ -544,6 +549,7 @@ void GameLoop::_draw_all(Window& window) {
     if (status_window_open && status_window) status_window->draw(world);
     // The chat sits above the health panel, which shares the bottom-left corner.
     chat->draw_panel(world, world->h - VitalsHud::placement(world->w, world->h).y);
+    connection_banner->draw(world);
 
     if (!screen) return;
     gpu_scaled_ = false;

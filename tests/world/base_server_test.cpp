@@ -60,7 +60,7 @@ Json bag_item(long long id, const char* item_id, const char* type, long long slo
 }
 
 class BaseServerPlay : public ::testing::Test {
-protected:
+public:  // the cases' steps reach the stay through the fixture
     void SetUp() override {
         test::ensure_media();
         client.connect();
