@@ -128,13 +128,20 @@ TEST(SpeechBubbles, ABubbleIsDrawnAboveTheHeadItFollows) {
 
 #include "chat/chat_view.h"
 
+#include <malloc.h>
+
 namespace vd {
 namespace {
 
 // Scrolling the open log back through a full history renders new rows on most steps; the rendered
 // rows of lines seen earlier are dropped on the way, and a frame must never draw one that is gone.
-// (A sanitizer build reports the use of a freed picture; every build checks that each step draws.)
+// Freed memory is filled here (glibc's perturbation; under the address sanitizer its free fill), so
+// that drawing a freed picture reads garbage and crashes instead of drawing what is left of it.
 TEST(ChatView, ScrollingThroughAFullHistoryDrawsEveryStep) {
+    struct Perturbed {
+        Perturbed() { mallopt(M_PERTURB, 0xA5); }
+        ~Perturbed() { mallopt(M_PERTURB, 0); }
+    } perturbed;
     ChatView view(chat_font());
     ASSERT_TRUE(view.font().valid());
     ChatLog log;

@@ -21,18 +21,7 @@
 namespace vd {
 namespace {
 
-// A key held down as SDL's keyboard state sees it, for as long as this lives.
-class HeldKey {
-public:
-    explicit HeldKey(SDL_Scancode place) : place_(place) { state()[place_] = 1; }
-    ~HeldKey() { state()[place_] = 0; }
-    HeldKey(const HeldKey&) = delete;
-    HeldKey& operator=(const HeldKey&) = delete;
-
-private:
-    static Uint8* state() { return const_cast<Uint8*>(SDL_GetKeyboardState(nullptr)); }
-    SDL_Scancode place_;
-};
+using test::HeldKey;
 
 SDL_Event key_down(SDL_Keycode key) {
     SDL_Event e{};

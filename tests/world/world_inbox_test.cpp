@@ -56,9 +56,10 @@ TEST(WorldInbox, TheByteCapChargesTheParsedSize) {
     EXPECT_LT(parsed, 40 * line.size());
 
     WorldInbox inbox;
+    const std::size_t fit = WorldInbox::MAX_PENDING_BYTES / parsed;
     std::size_t taken = 0;
-    while (inbox.push(message)) ++taken;
-    EXPECT_EQ(taken, WorldInbox::MAX_PENDING_BYTES / parsed);
+    while (taken <= 2 * fit && inbox.push(message)) ++taken;  // (a count cap alone would take 20000)
+    EXPECT_EQ(taken, fit);
     EXPECT_LT(taken * line.size(), WorldInbox::MAX_PENDING_BYTES / 10);  // the lines alone would fit ten times over
     EXPECT_LE(inbox.bytes(), WorldInbox::MAX_PENDING_BYTES);
     EXPECT_EQ(printed.count("[!] Too many unhandled server messages; dropping new ones"), 1);
