@@ -585,7 +585,9 @@ TEST(InventoryWindow, ALongDescriptionIsWrappedInsideTheBox) {
         const std::string& row = box.lines[i];
         EXPECT_LE(font22.size(row).first, InventoryWindow::MAX_DETAILS_WIDTH) << row;
         EXPECT_LE(Utf8::length(row), InventoryWindow::MAX_DETAIL_CHARS) << row;
-        EXPECT_EQ(rgb(box.colors[i]), rgb(box.colors[1])) << row;
+        EXPECT_TRUE(box.colors[i].r == box.colors[1].r && box.colors[i].g == box.colors[1].g &&
+                    box.colors[i].b == box.colors[1].b)
+            << row;
         joined += (joined.empty() ? "" : " ") + row;
     }
     EXPECT_EQ(joined, description);

@@ -158,13 +158,14 @@ TEST(KeyBindingsFile, SavedBindingsLoadBackAndReadAsText) {
 
 // Every key SDL has a name for, bound alone and with Ctrl, is written to the file and read back as
 // the same key, without a warning: names with a comma in them (",", "Keypad ,") are written as
-// "Comma", since commas separate the keys of an action.
+// "Comma", since commas separate the keys of an action. (A few keys share their name with another
+// in SDL itself, such as the second "Return": SDL reads that name as the other key, so they are left out.)
 TEST(KeyBindingsFile, EveryNamedKeySurvivesTheFile) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();  // the keyboard's key map
     std::vector<SDL_Keycode> keys;
     for (int place = 0; place < SDL_NUM_SCANCODES; ++place) {
         const SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(place));
-        if (key != SDLK_UNKNOWN && *SDL_GetKeyName(key) != '\0' &&
+        if (key != SDLK_UNKNOWN && *SDL_GetKeyName(key) != '\0' && SDL_GetKeyFromName(SDL_GetKeyName(key)) == key &&
             std::find(keys.begin(), keys.end(), key) == keys.end())
             keys.push_back(key);
     }

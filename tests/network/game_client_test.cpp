@@ -388,7 +388,7 @@ TEST(GameClientRequest, TheQueueChargesTheParsedSizeOfItsMessages) {
     std::string items;
     for (int i = 0; i < 40000; ++i) items += i ? ",\"\"" : "\"\"";
     for (int n = 0; n < 5; ++n) client.handle_line("{\"action\":\"flood\",\"n\":" + std::to_string(n) + ",\"data\":[" + items + "]}");
-    ASSERT_LT(5 * items.size(), limit / 4);
+    ASSERT_LT(5 * items.size(), limit / 2);  // as lines, all five fit twice over
     EXPECT_EQ(client.queued_messages(), 1u);
     EXPECT_EQ(capture.count_prefix("[!] Message queue over 2 MiB: dropped the oldest "), 1u);
     const std::optional<Message> newest = client.request(std::nullopt, std::nullopt, 0.1);

@@ -61,6 +61,7 @@ protected:
 TEST_F(BaseServerScreens, TheSavedUserNameIsTheOneThatLoggedIn) {
     LoopbackServer server;
     GameClient client("127.0.0.1", server.port());
+    client.connect();  // as start-up does
     Login login(window(), client);
     StepScript steps;
     steps.then("Login", [] { type_and_log_in("hero01"); })
@@ -167,7 +168,9 @@ TEST_F(BaseServerScreens, AReplyAfterEscapeIsHonoured) {
         }));
         GameClient client("127.0.0.1", server.port());
         client.connect();
-        if (held != "login") ASSERT_TRUE(client.login("hero01", "sesame99"));
+        if (held != "login") {
+            ASSERT_TRUE(client.login("hero01", "sesame99"));
+        }
         StepScript steps;
         std::atomic<bool> released{false};
         std::thread late([&] {
@@ -192,6 +195,7 @@ TEST_F(BaseServerScreens, ASignUpDuringALoginWaitWaitsForItsTurn) {
         return {};  // the login is never answered
     }));
     GameClient client("127.0.0.1", server.port());
+    client.connect();  // as start-up does
     Login login(window(), client);
     StepScript to_signup;
     to_signup.then("Login", [] { type_and_log_in("hero01"); })
@@ -243,6 +247,7 @@ TEST_F(BaseServerScreens, PrintedLinesComeInTheOrderOfTheRequests) {
         {"a refused login",
          [&] {
              GameClient client("127.0.0.1", refusing.port());
+             client.connect();  // as start-up does
              Login login(window(), client);
              StepScript steps;
              steps.then("Login", [] { type_and_log_in("hero01"); })
