@@ -15,6 +15,7 @@
 #include "player/player.h"
 #include "world/game_loop.h"
 #include "world/letterbox.h"
+#include "world/map_stay.h"
 
 #include <cmath>
 
@@ -78,10 +79,10 @@ void GameLoop::_rejoin(const Json& entry) {
     }
     player->dx = 0;
     player->dy = 0;
-    enemy_manager->enemies.clear();
-    for (const Json& enemy : array_or_empty(entry, "enemies")) enemy_manager->add_enemy(enemy);
-    networked_players->other_players.clear();
-    damage_numbers.clear();
+    stay_->enemy_manager->enemies.clear();
+    for (const Json& enemy : array_or_empty(entry, "enemies")) stay_->enemy_manager->add_enemy(enemy);
+    stay_->networked_players->other_players.clear();
+    stay_->damage_numbers.clear();
     _last_sent_pos = {player->x, player->y};
     print_line("[+] Back in the world after reconnecting");
     inventory_window->request_inventory();

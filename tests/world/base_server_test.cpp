@@ -16,6 +16,7 @@
 #include "network/game_client.h"
 #include "player/player.h"
 #include "world/game_loop.h"
+#include "world/map_stay.h"
 #include "world_fixture.h"
 
 namespace vd {
@@ -122,7 +123,7 @@ TEST_F(BaseServerPlay, WhatTheClientSendsIsTheBaseClients) {
         t.frames(10);
     };
     const auto attack_beside_enemy = [](BaseServerPlay& t) {
-        t.game->enemy_manager->add_enemy(
+        t.game->stay().enemy_manager->add_enemy(
             Json{{"id", 5}, {"name", "Slime"}, {"x", 1260}, {"y", 900}, {"health", 30}, {"max_health", 30}});
         SDL_Event x = key_down(SDLK_x);
         SDL_PushEvent(&x);

@@ -18,6 +18,7 @@
 #include "network/play_rejoin.h"
 #include "player/player.h"
 #include "world/game_loop.h"
+#include "world/map_stay.h"
 #include "world_fixture.h"
 
 namespace vd {
@@ -116,7 +117,7 @@ TEST_F(PlayReconnectTest, AHangUpShowsTheBannerAndTheCharacterComesBackOnItsOwn)
     EXPECT_GE(game->rejoin->attempts(), 2);
     EXPECT_TRUE(printed.contains("[+] Back in the world after reconnecting"));
     EXPECT_EQ(player->x, 640);  // where the server put it (it may have begun to fall since)
-    ASSERT_EQ(game->enemy_manager->size(), 1u);
+    ASSERT_EQ(game->stay().enemy_manager->size(), 1u);
     ASSERT_TRUE(server.raw().wait_for_lines(2, 5));
     // What the server saw: the refused attempt got no further than the login; the one that was
     // answered logged in, entered the character and started play again, in that order.
