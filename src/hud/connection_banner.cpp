@@ -1,6 +1,7 @@
 #include "hud/connection_banner.h"
 
 #include "gfx/font.h"
+#include "hud/death_overlay.h"
 #include "gfx/raster.h"
 #include "world/letterbox.h"
 
@@ -41,14 +42,8 @@ SDL_Rect ConnectionBanner::return_button(int width, int height) {
 }
 
 bool ConnectionBanner::chooses_return(const SDL_Event& event, SDL_Point pointer) const {
-    if (!offers_return()) return false;
-    if (event.type == SDL_KEYDOWN)
-        return event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER;
-    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
-        const SDL_Rect button = return_button(Letterbox::BASE_WIDTH, Letterbox::BASE_HEIGHT);
-        return SDL_PointInRect(&pointer, &button);
-    }
-    return false;
+    return offers_return() &&
+           DeathOverlay::chooses_button(event, pointer, return_button(Letterbox::BASE_WIDTH, Letterbox::BASE_HEIGHT));
 }
 
 void ConnectionBanner::draw(SDL_Surface* world) {
