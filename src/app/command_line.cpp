@@ -54,7 +54,10 @@ ClientCommandLine parse_client_command_line(int argc, const char* const* argv) {
     app.footer(
         "The configuration and the saved user name live in client/data of the game's folder when it is "
         "writable, otherwise in $XDG_CONFIG_HOME/valdrenn (~/.config/valdrenn); the client prints the "
-        "folder it uses at start-up. SIGTERM and SIGINT end the client from any screen.");
+        "folder it uses at start-up. SIGTERM and SIGINT end the client from any screen. With no display "
+        "(no X or Wayland display to open) and no SDL_VIDEODRIVER set, the client prints \"[!] Could not "
+        "open the display: ...\" and exits with status 1 before connecting to the server; "
+        "SDL_VIDEODRIVER=dummy runs it without one.");
 
     ClientCommandLine result;
     if (std::optional<CliOutcome> stop = parse_or_stop<CLI::ParseError>(app, argc, argv)) {

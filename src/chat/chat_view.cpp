@@ -43,14 +43,14 @@ SDL_Color ChatView::colour(ChatKind kind) {
     return SDL_Color{255, 215, 90, 255};
 }
 
-const std::vector<SurfacePtr>& ChatView::_rows(const ChatMessage& message, const Json& own_id) {
+ChatView::Rows ChatView::_rows(const ChatMessage& message, const Json& own_id) {
     auto key = std::make_pair(label(message, own_id), static_cast<int>(message.kind));
     if (auto it = rows_.find(key); it != rows_.end()) return it->second;
     if (rows_.size() > 4 * ChatLog::SHOWN) rows_.clear();
-    std::vector<SurfacePtr> rows;
+    auto rows = std::make_shared<std::vector<SurfacePtr>>();
     for (const std::string& text :
          TextWrap::wrap(key.first, WIDTH - 2 * PAD, [&](std::string_view s) { return font_.width(s); }, MAX_ROWS))
-        rows.push_back(font_.render(text, colour(message.kind)));
+        rows->push_back(font_.render(text, colour(message.kind)));
     return rows_[key] = std::move(rows);
 }
 
@@ -65,11 +65,12 @@ void ChatView::draw(SDL_Surface* world, const ChatLog& log, const ChatLine& line
         double opacity;
     };
     std::vector<Row> rows;
+    std::vector<Rows> held;  // keeps every picture of `rows` alive until it is drawn
     const auto shown = log.visible(open);
     for (auto it = shown.rbegin(); it != shown.rend() && static_cast<int>(rows.size()) < MAX_ROWS; ++it) {
         const double opacity = open ? 1.0 : ChatLog::opacity((*it)->age);
-        const auto& pictures = _rows((*it)->message, own_id);
-        for (auto r = pictures.rbegin(); r != pictures.rend() && static_cast<int>(rows.size()) < MAX_ROWS; ++r)
+        const Rows& pictures = held.emplace_back(_rows((*it)->message, own_id));
+        for (auto r = pictures->rbegin(); r != pictures->rend() && static_cast<int>(rows.size()) < MAX_ROWS; ++r)
             rows.push_back(Row{r->get(), opacity});
     }
     const int log_bottom = line_top - PAD;

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,15 @@ public:
     const FallbackFont& font() const { return font_; }
 
 private:
-    const std::vector<SurfacePtr>& _rows(const ChatMessage& message, const Json& own_id);
+    using Rows = std::shared_ptr<const std::vector<SurfacePtr>>;
+    // The rendered rows of a log line; the caller holds them, so a later call that empties the cache
+    // never frees pictures still to be drawn.
+    Rows _rows(const ChatMessage& message, const Json& own_id);
     void _draw_line(SDL_Surface* world, const ChatLine& line, int top);
 
     FallbackFont font_;
     // Rendered rows of recent log lines, by their label and kind.
-    std::map<std::pair<std::string, int>, std::vector<SurfacePtr>> rows_;
+    std::map<std::pair<std::string, int>, Rows> rows_;
 };
 
 }  // namespace vd

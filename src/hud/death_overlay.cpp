@@ -31,15 +31,17 @@ SDL_Rect DeathOverlay::return_button(int width, int height) {
     return SDL_Rect{(width - BUTTON_W) / 2, height / 2 + 60, BUTTON_W, BUTTON_H};
 }
 
-bool DeathOverlay::chooses_return(const SDL_Event& event, SDL_Point pointer) const {
-    if (!offers_return()) return false;
+bool DeathOverlay::chooses_button(const SDL_Event& event, SDL_Point pointer, const SDL_Rect& button) {
     if (event.type == SDL_KEYDOWN)
         return event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER;
-    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
-        const SDL_Rect button = return_button(Letterbox::BASE_WIDTH, Letterbox::BASE_HEIGHT);
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT)
         return SDL_PointInRect(&pointer, &button);
-    }
     return false;
+}
+
+bool DeathOverlay::chooses_return(const SDL_Event& event, SDL_Point pointer) const {
+    return offers_return() &&
+           chooses_button(event, pointer, return_button(Letterbox::BASE_WIDTH, Letterbox::BASE_HEIGHT));
 }
 
 const SDL_Surface* DeathOverlay::_text(SurfacePtr& cache, int size, const char* content, SDL_Color color) {

@@ -32,6 +32,9 @@ public:
     // Whether the event chooses the way back: Enter, or a left click on the button (`pointer` in
     // world-surface pixels). Only while the way back is offered.
     bool chooses_return(const SDL_Event& event, SDL_Point pointer) const;
+    // Whether the event chooses an offered way back: Enter, or a left click on `button` (`pointer` and
+    // `button` in world-surface pixels). The lost-connection banner offers its own the same way.
+    static bool chooses_button(const SDL_Event& event, SDL_Point pointer, const SDL_Rect& button);
 
     // On a world surface of `width` by `height` pixels.
     static SDL_Rect return_button(int width, int height);

@@ -1,5 +1,6 @@
 #include "hud/floating_text.h"
 
+#include "common/whole_number.h"
 #include "gfx/raster.h"
 
 #include <algorithm>
@@ -45,7 +46,8 @@ int FloatingText::opacity() const {
 void FloatingText::draw(SDL_Surface* surface, int camera_x, int camera_y) {
     if (!surface || !rendered_) return;
     set_alpha(rendered_.get(), static_cast<Uint8>(opacity()));
-    blit(rendered_.get(), surface, static_cast<int>(x_) - camera_x - rendered_->w / 2, static_cast<int>(y_) - camera_y);
+    // The position comes from the server: pinned, so that the sums below stay inside int.
+    blit(rendered_.get(), surface, pixel_int(x_) - camera_x - rendered_->w / 2, pixel_int(y_) - camera_y);
 }
 
 }  // namespace vd

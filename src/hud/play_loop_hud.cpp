@@ -121,6 +121,12 @@ void PlayLoopHud::_float(const std::string& text, SDL_Color color, int size, dou
 }
 
 void PlayLoopHud::sync() {
+    // Only a server that speaks "death" brings the fall and its return; with any other the player
+    // stays in the world at 0 hit points, moving and attacking, until the server restores them.
+    if (!_speaks("death")) {
+        if (overlay_.active()) overlay_.lift();
+        return;
+    }
     if (player_.current_hp <= 0 && !overlay_.active()) {
         overlay_.show();
         player_.dx = 0;
@@ -150,9 +156,10 @@ void PlayLoopHud::use_first_potion() {
     notice_.show("No health potion in the bag");
 }
 
-void PlayLoopHud::use_item(const InventoryItem& item) {
-    if (!_speaks("potions")) return;
+bool PlayLoopHud::use_item(const InventoryItem& item) {
+    if (!_speaks("potions")) return false;
     client_.send_json(Json{{"action", "use_item"}, {"data", {{"inventory_item_id", item.id}}}});
+    return true;
 }
 
 VitalsHud::Values PlayLoopHud::values() const {

@@ -3,7 +3,7 @@
 // float up from the player and the use of potions. It takes the messages the server sends for
 // these additions (the game loop's dispatcher routes them here) and only ever sends a request to
 // a server that announced the addition: against a server without them, it shows the hit points
-// the base protocol reports, and the overlay's way back to the title menu.
+// the base protocol reports, and play goes on at 0 hit points.
 #include "common/json_util.h"
 #include "hud/death_overlay.h"
 #include "hud/floating_text.h"
@@ -43,7 +43,8 @@ public:
     bool handle_message(const std::string& action, const Json& message);
     // A failure report: a refused item use shows the server's reason as the in-game notice.
     void handle_failure(const std::string& action, const Json& message);
-    // After the frame's messages: the overlay comes at 0 hit points and goes when they return.
+    // After the frame's messages: with "death", the overlay comes at 0 hit points and goes when they
+    // return; without it there is none.
     void sync();
     void update(double dt);
     void draw(SDL_Surface* world, int camera_x, int camera_y);
@@ -58,8 +59,9 @@ public:
 
     // The potion key: the first health potion of the bag, by slot.
     void use_first_potion();
-    // Asks the server to use a bag item (a double-click on a potion).
-    void use_item(const InventoryItem& item);
+    // Asks the server to use a bag item (a double-click on a potion); false, and nothing sent, when
+    // the server does not speak "potions".
+    bool use_item(const InventoryItem& item);
 
     VitalsHud::Values values() const;
     const DeathOverlay& overlay() const { return overlay_; }

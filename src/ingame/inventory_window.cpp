@@ -1,5 +1,8 @@
 #include "ingame/inventory_window.h"
 
+#include "chat/text_wrap.h"
+#include "common/utf8.h"
+
 #include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/resource_path.h"
@@ -308,8 +311,9 @@ bool InventoryWindow::_use_at(SDL_Point p) {
     const std::optional<int> slot = slot_at(p);
     const InventoryItem* item = slot ? item_in(*slot) : nullptr;
     if (!item || item->item_type != "potion" || !use_item_) return false;
+    const InventoryItem used = *item;  // the handler may change the bag
+    if (!use_item_(used)) return false;
     _end_drag();
-    use_item_(*item);
     return true;
 }
 
@@ -517,16 +521,42 @@ std::string first_characters(const std::string& text, std::size_t count) {
     return i >= text.size() ? text : text.substr(0, i) + "\u2026";
 }
 
-// An item's lines as the box shows them: the count and the length of each bounded.
-std::vector<std::string> bounded_detail_lines(std::vector<std::string> lines) {
+// One row of the details box and the item line it comes from.
+struct DetailRow {
+    std::string text;
+    std::size_t line;
+};
+
+// An item's lines as the box shows them: a line wider than the box is wrapped inside it; an item
+// line, a row and the number of rows are bounded whatever the server sends (the last row then says
+// how many more there are).
+std::vector<DetailRow> detail_rows(const std::vector<std::string>& lines, const Font& font) {
     constexpr std::size_t most = InventoryWindow::MAX_DETAIL_LINES;
-    if (lines.size() > most) {
-        const std::size_t hidden = lines.size() - (most - 1);
-        lines.resize(most - 1);
-        lines.push_back("\u2026and " + std::to_string(hidden) + " more");
+    const TextWrap::Measure measure = [&font](std::string_view piece) {
+        if (Utf8::length(piece) > InventoryWindow::MAX_DETAIL_CHARS) return InventoryWindow::MAX_DETAILS_WIDTH + 1;
+        return font.size(std::string(piece)).first;
+    };
+    std::vector<DetailRow> rows;
+    std::size_t unwrapped = 0;  // item lines left once the box is full, one row each at least
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (rows.size() > most) {
+            unwrapped = lines.size() - i;
+            break;
+        }
+        const std::string line = first_characters(lines[i], InventoryWindow::MAX_DETAIL_LINE_CHARS);
+        if (measure(line) <= InventoryWindow::MAX_DETAILS_WIDTH) {
+            rows.push_back({line, i});
+            continue;
+        }
+        for (std::string& row : TextWrap::wrap(line, InventoryWindow::MAX_DETAILS_WIDTH, measure, most + 1))
+            rows.push_back({std::move(row), i});
     }
-    for (std::string& line : lines) line = first_characters(line, InventoryWindow::MAX_DETAIL_CHARS);
-    return lines;
+    if (rows.size() + unwrapped > most) {
+        const std::size_t hidden = rows.size() + unwrapped - (most - 1);
+        rows.resize(most - 1);
+        rows.push_back({"\u2026and " + std::to_string(hidden) + " more", rows.back().line});
+    }
+    return rows;
 }
 
 }  // namespace
@@ -539,20 +569,22 @@ SDL_Point InventoryWindow::centred_in(const SDL_Rect& area, int w, int h) {
 InventoryWindow::DetailsBox InventoryWindow::layout_details(const InventoryItem& item, SDL_Point pointer,
                                                             int screen_w, int screen_h, const Font& font) {
     DetailsBox box;
-    box.lines = bounded_detail_lines(item.detail_lines());
+    const std::vector<std::string> lines = item.detail_lines();
     box.has_icon = item.image != nullptr;
     box.line_height = font.height();
     int widest = 0;
-    for (std::size_t i = 0; i < box.lines.size(); ++i) {
-        const std::string& line = box.lines[i];
-        widest = std::max(widest, font.size(line).first);
-        if (i == 0) {
+    for (DetailRow& row : detail_rows(lines, font)) {
+        widest = std::max(widest, font.size(row.text).first);
+        // Every row of an item line has that line's colour.
+        const std::string& line = lines[row.line];
+        if (row.line == 0) {
             box.colors.push_back(_get_grade_color(item.grade));
         } else if (line.find("Requirements:") != std::string::npos || line.starts_with("  ")) {
             box.colors.push_back(REQUIREMENT);
         } else {
             box.colors.push_back(WHITE);
         }
+        box.lines.push_back(std::move(row.text));
     }
     const int icon = box.has_icon ? BOX_ICON : 0;
     box.rect.w = std::min(widest, MAX_DETAILS_WIDTH) + icon + 3 * BOX_PAD + 5;

@@ -51,8 +51,9 @@ public:
     InventoryWindow(Font font, GameClient& network_client, std::function<void()> update_player_weapon);
 
     void toggle();
-    // Called for a double-click on a potion in the bag (the item asked to be used).
-    void set_use_handler(std::function<void(const InventoryItem&)> use) { use_item_ = std::move(use); }
+    // Called for a double-click on a potion in the bag (the item asked to be used); it returns whether
+    // it took the press. A press it does not take is a press like any other (it starts a drag).
+    void set_use_handler(std::function<bool(const InventoryItem&)> use) { use_item_ = std::move(use); }
     void request_inventory();
     void handle_response(const std::string& action, const Json& data);
     void handle_inventory_data(const Json& data);
@@ -89,10 +90,12 @@ public:
         int line_height = 0;
         bool has_icon = false;
     };
-    // An item's details show at most this many lines (the last one then says how many more there are),
-    // each at most this many characters; the box is at most this wide.
+    // An item's details show at most this many rows (the last one then says how many more there are),
+    // each at most this many characters and this wide: a longer line is wrapped onto more rows. A
+    // line of the item is read up to MAX_DETAIL_LINE_CHARS characters (beyond that it ends in "…").
     static constexpr std::size_t MAX_DETAIL_LINES = 30;
     static constexpr std::size_t MAX_DETAIL_CHARS = 80;
+    static constexpr std::size_t MAX_DETAIL_LINE_CHARS = 400;
     static constexpr int MAX_DETAILS_WIDTH = 900;
     // `font` is the default font at size 22.
     static DetailsBox layout_details(const InventoryItem& item, SDL_Point pointer, int screen_w, int screen_h,
@@ -145,7 +148,7 @@ private:
     Font font_;
     GameClient& client_;
     std::function<void()> update_player_weapon_;
-    std::function<void(const InventoryItem&)> use_item_;
+    std::function<bool(const InventoryItem&)> use_item_;
     SurfacePtr background_image_;
     SurfacePtr mask_image_;
     std::optional<InventoryLayout> layout_;

@@ -37,6 +37,26 @@ bool take_modifier(std::string_view& text, KeyChord& chord) {
     return false;
 }
 
+// The key's name as written: the bindings file separates keys with commas, so a comma in a name
+// (the comma key ",", the keypad's "Keypad ,") is written as the word "Comma".
+std::string written_name(SDL_Keycode key) {
+    std::string name = SDL_GetKeyName(key);
+    for (std::size_t at = name.find(','); at != std::string::npos; at = name.find(',', at)) name.replace(at, 1, "Comma");
+    return name;
+}
+
+// The key of a written name: SDL's own name, or one with "Comma" (any letter case) for a comma.
+SDL_Keycode key_named(const std::string& name) {
+    if (const SDL_Keycode key = SDL_GetKeyFromName(name.c_str()); key != SDLK_UNKNOWN) return key;
+    static constexpr std::string_view WORD = "comma";
+    std::string folded = name;
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::string with_commas = name;
+    for (std::size_t at = folded.rfind(WORD); at != std::string::npos; at = at == 0 ? std::string::npos : folded.rfind(WORD, at - 1))
+        with_commas.replace(at, WORD.size(), ",");
+    return with_commas == name ? SDLK_UNKNOWN : SDL_GetKeyFromName(with_commas.c_str());
+}
+
 }  // namespace
 
 std::optional<KeyChord> KeyChord::parse(std::string_view text) {
@@ -46,7 +66,7 @@ std::optional<KeyChord> KeyChord::parse(std::string_view text) {
     }
     if (text.empty() || text.size() > 40) return std::nullopt;
     const std::string name(text);
-    chord.key = SDL_GetKeyFromName(name.c_str());
+    chord.key = key_named(name);
     if (chord.key == SDLK_UNKNOWN) return std::nullopt;
     chord.place = place_of(chord.key);
     return chord;
@@ -68,7 +88,7 @@ std::string KeyChord::text() const {
     if (ctrl) out += "Ctrl+";
     if (shift) out += "Shift+";
     if (alt) out += "Alt+";
-    return out + SDL_GetKeyName(key);
+    return out + written_name(key);
 }
 
 bool KeyChord::matches(const SDL_Keysym& keysym) const {

@@ -1,5 +1,7 @@
 #include "network/game_client.h"
 
+#include "network/parsed_size.h"
+
 #include "common/peer_text.h"
 #include "common/print_line.h"
 #include "core/config.h"
@@ -326,7 +328,6 @@ std::shared_ptr<GameClient::Delivered> GameClient::_parse_line(std::string_view 
         return nullptr;
     }
     auto shared = std::make_shared<Delivered>();
-    shared->bytes = line.size();
     Message& msg = shared->msg;
     try {
         msg = parse_nested_at_most(line, MAX_NESTING);
@@ -338,6 +339,7 @@ std::shared_ptr<GameClient::Delivered> GameClient::_parse_line(std::string_view 
         print_line("[!] Failed to parse JSON: " + printable(text) + " - not a JSON object");
         return nullptr;
     }
+    shared->bytes = std::max(line.size(), ParsedSize::of(msg));
     return shared;
 }
 

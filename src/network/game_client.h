@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,7 +35,8 @@ public:
     // messages, each freed long after its cache lines went cold (a reply is never dropped: a request
     // counts as waiting from before its send).
     static constexpr size_t QUEUE_IDLE_LIMIT = 8;
-    // The queue never holds more than this many bytes of lines; the oldest go first (one printed line).
+    // The queue never holds messages whose parsed size (ParsedSize) sums to more than this; the oldest
+    // go first (one printed line).
     static constexpr size_t QUEUE_BYTE_LIMIT = size_t{64} << 20;
     // A message of this protocol nests fewer than 10 levels; a line nested deeper is skipped.
     static constexpr int MAX_NESTING = 64;
@@ -101,6 +103,9 @@ public:
     // Runs `job` on a thread of the client's own: it ends before the client does, and once the client
     // is being destroyed its waits end at once.
     void start_worker(std::function<void()> job);
+    // The screens' waits take turns on the connection: one that must have it alone locks this
+    // exclusively, ones that may run side by side share it (ServerWait).
+    std::shared_mutex& wait_turns() { return wait_turns_; }
 
     // Splits a byte stream into trimmed, non-empty lines (exposed for tests, fuzzing and benchmarks).
     class LineFramer {
@@ -125,7 +130,7 @@ private:
     // the handler is done with it; a request that takes it from the queue before then copies it.
     struct Delivered {
         Message msg;
-        size_t bytes = 0;  // the length of its line
+        size_t bytes = 0;  // its parsed size (ParsedSize), never less than its line's length
         std::uint64_t generation = 0;  // of the connection that carried it
         std::atomic<bool> handled{false};
     };
@@ -164,6 +169,7 @@ private:
     std::mutex connect_mutex_;       // one connect at a time
     std::mutex send_mutex_;          // one whole line at a time
     std::mutex login_lock_;          // one re-login at a time
+    std::shared_mutex wait_turns_;
     std::shared_ptr<Connection> conn_;
     std::uint64_t generation_ = 0;            // of the last connection opened
     std::uint64_t logged_in_generation_ = 0;  // the connection a login succeeded on; 0 for none

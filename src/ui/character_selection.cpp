@@ -164,9 +164,12 @@ std::optional<ScreenResult> CharacterSelection::_handle_event(const SDL_Event& e
         case SDL_KEYDOWN:
             switch (e.key.keysym.sym) {
                 case SDLK_ESCAPE:
-                    // Escape stops a wait; the screen stays with its selection.
+                    // Escape stops the wait on screen; the screen stays with its selection. The
+                    // server may still act on the request (there is no taking it back): a late
+                    // "enter_game_ok" enters the world and a late deletion removes the character,
+                    // so that the client and the server agree.
                     if (wait_.waiting()) {
-                        wait_.cancel();
+                        wait_.let_go();
                         message_.show("Stopped waiting for the server.", MessageLine::Tone::info);
                     }
                     break;
@@ -209,7 +212,11 @@ std::optional<ScreenResult> CharacterSelection::activate(const std::string& fiel
         return std::nullopt;
     }
     if (field == "start_btn") return _start();
-    if (field == "return_btn") return ScreenResult::of_word("menu");
+    if (field == "return_btn") {
+        // Not while the server may still put the character in the world.
+        if (_still_busy()) return std::nullopt;
+        return ScreenResult::of_word("menu");
+    }
     if (field == "delete_btn") _delete();
     return std::nullopt;
 }
@@ -227,7 +234,7 @@ std::optional<ScreenResult> CharacterSelection::_start() {
         print_line("[!] No character selected to start the game.");
         return std::nullopt;
     }
-    if (wait_.waiting()) return std::nullopt;  // one request at a time
+    if (_still_busy()) return std::nullopt;  // one request at a time
     const Json& record = characters_[*selected_slot_];
     const Json id = record.is_object() && record.contains("id") ? record["id"] : Json();
     print_line("[Client] Requesting to enter game with char_id: " + to_display(id));
@@ -253,6 +260,12 @@ std::optional<ScreenResult> CharacterSelection::_entered(const Json& reply) {
     return ScreenResult::of_record(record);
 }
 
+bool CharacterSelection::_still_busy() {
+    if (!wait_.busy()) return false;
+    if (!wait_.waiting()) message_.show("Still waiting for the server's answer to the last request.", MessageLine::Tone::info);
+    return true;
+}
+
 std::optional<ScreenResult> CharacterSelection::_end_of_wait(const ServerWait::Outcome& outcome) {
     const bool entering = waiting_for_ == "enter";
     waiting_for_.clear();
@@ -261,7 +274,12 @@ std::optional<ScreenResult> CharacterSelection::_end_of_wait(const ServerWait::O
         _deleted();
         return std::nullopt;
     }
-    if (entering) print_line("[!] Error: Did not receive 'enter_game_ok' from server.");
+    // The screen's line follows the request's own (its time-out, a failed send).
+    if (entering) wait_.print_after_jobs("[!] Error: Did not receive 'enter_game_ok' from server.");
+    if (outcome.late) {
+        message_.clear();  // the player stopped waiting: nothing more to say on screen
+        return std::nullopt;
+    }
     const std::string what = entering ? "Could not enter the world: " : "Could not delete " + waiting_name_ + ": ";
     if (outcome.ending == ServerWait::Ending::unreachable)
         message_.show(what + ScreenText::unreachable(client_.host(), client_.port()));
@@ -283,7 +301,7 @@ void CharacterSelection::_delete() {
         return;
     }
     if (!_selected_has_character()) return;
-    if (wait_.waiting()) return;  // one request at a time
+    if (_still_busy()) return;  // one request at a time
     const std::size_t slot = *selected_slot_;
     const Json record = characters_[slot];
     const std::string name = to_display(record.is_object() && record.contains("name") ? record["name"] : Json("Unknown"));

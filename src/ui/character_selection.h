@@ -66,6 +66,8 @@ private:
     void _delete();
     // The end of a wait for entry or deletion; a result ends the screen.
     std::optional<ScreenResult> _end_of_wait(const ServerWait::Outcome& outcome);
+    // True, with a word to the player, while an earlier request may still be answered.
+    bool _still_busy();
     std::optional<ScreenResult> _entered(const Json& reply);
     void _deleted();
     bool _confirm(const std::string& question);

@@ -183,7 +183,16 @@ ScreenResult Login::run() {
         if (rest.due()) draw();
         if (std::optional<Json> reply = shared_->reply.take()) {
             rest.wake();
-            if (auto result = _handle_reply(*reply)) return *result;
+            held_list_.reset();  // a newer reply replaces a list not handled yet
+            if (string_or(*reply, "action", "") == "character_list") held_list_ = std::move(*reply);
+            else if (auto result = _handle_reply(*reply)) return *result;
+        }
+        // The list is acted on once the login's own wait has ended (it ends as soon as the list is
+        // in), so that the screens it opens print after the login's lines.
+        if (held_list_ && !wait_.jobs_running()) {
+            const Json list = std::move(*held_list_);
+            held_list_.reset();
+            if (auto result = _handle_reply(list)) return *result;
         }
         if (std::optional<ServerWait::Outcome> outcome = wait_.poll()) {
             rest.wake();
@@ -205,8 +214,10 @@ std::optional<ScreenResult> Login::_handle_reply(const Json& message) {
     const std::string action = string_or(message, "action", "");
     if (action == "login_failed") {
         const std::string reason = string_or(message, "reason", "Unknown");
-        print_line("Login failed: " + printable(reason));
-        wait_.cancel();  // the refusal is the answer: the connection's own wait runs on unseen
+        // The refusal is the answer: the screen shows it at once and the connection's own wait runs
+        // on unseen; the printed line follows that wait's lines.
+        wait_.print_after_jobs("Login failed: " + printable(reason));
+        wait_.cancel();
         message_.show("Login failed: " + ScreenText::from_server(reason));
         return std::nullopt;
     }
@@ -216,7 +227,8 @@ std::optional<ScreenResult> Login::_handle_reply(const Json& message) {
     Json list = array_or_empty(message, "characters");
     characters_.assign(list.begin(), list.end());
     logged_in_ = true;
-    save_username(username_text_);
+    // The name that logged in, not the field as it is now: typing goes on during the wait.
+    save_username(sent_username_.value_or(username_text_));
     if (characters_.empty()) {
         CharacterCreation creation(window_, client_);
         creation.set_frame_hook(frame_hook_);
@@ -248,6 +260,7 @@ void Login::_attempt_login() {
     }
     const std::string user = TextEdit::trim(username_text_);
     print_line("Login clicked: " + user);
+    sent_username_ = user;
     message_.clear();
     GameClient& client = client_;
     wait_.start("Logging in\xE2\x80\xA6", [&client, user, password = TextEdit::trim(password_text_)] {
@@ -276,10 +289,12 @@ std::optional<ScreenResult> Login::_handle_event(const SDL_Event& e) {
     if (e.type == SDL_KEYDOWN) {
         switch (e.key.keysym.sym) {
             case SDLK_ESCAPE:
-                // Escape first stops a wait; the screen stays, ready for another try.
+                // Escape first stops the wait on screen; the screen stays, ready for another try.
+                // The server may still accept the login sent: then the character list that comes
+                // late logs the player in and opens the selection, as any accepted login does.
                 if (wait_.waiting()) {
                     wait_.cancel();
-                    message_.show("Login cancelled.", MessageLine::Tone::info);
+                    message_.show("Stopped waiting for the server.", MessageLine::Tone::info);
                     return std::nullopt;
                 }
                 return ScreenResult::none();

@@ -101,6 +101,8 @@ private:
     PadSession pads_;
 
     bool logged_in_ = false;
+    std::optional<std::string> sent_username_;  // the trimmed name of the latest login sent
+    std::optional<Json> held_list_;             // a character list that waits for the login's wait to end
     std::vector<Json> characters_;
     std::string username_text_;
     std::string password_text_;

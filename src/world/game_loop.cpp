@@ -14,6 +14,7 @@
 #include "gfx/raster.h"
 #include "gfx/window.h"
 #include "hud/name_plates.h"
+#include "hud/connection_banner.h"
 #include "hud/play_loop_hud.h"
 #include "ingame/character_status_window.h"
 #include "ingame/controls_overlay.h"
@@ -23,6 +24,7 @@
 #include "ingame/inventory_window.h"
 #include "input/play_controls.h"
 #include "network/game_client.h"
+#include "network/play_rejoin.h"
 #include "network/world_messages.h"
 #include "npc/npc_interaction.h"
 #include "player/player.h"
@@ -65,7 +67,7 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     font = Font::system(config().FONT_NAME, 24);
     inventory_window = std::make_unique<InventoryWindow>(font, *client, [this] { _update_player_weapon(); });
     play_hud = std::make_unique<PlayLoopHud>(*player, *client, *inventory_window, notice);
-    inventory_window->set_use_handler([this](const InventoryItem& item) { play_hud->use_item(item); });
+    inventory_window->set_use_handler([this](const InventoryItem& item) { return play_hud->use_item(item); });
     controls = std::make_unique<PlayControls>(KeyBindings::load(key_bindings_path()));
     controls_overlay = std::make_unique<ControlsOverlay>();
     pad_cursor = std::make_unique<InventoryPadCursor>();
@@ -78,6 +80,8 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     chat->set_enabled(client->server_features().has("chat"));
     chat->set_open_key([this](const SDL_Event& event) { return controls->press_action(event) == InputAction::chat; });
     _start_people();
+    rejoin = std::make_unique<PlayRejoin>(*client);
+    connection_banner = std::make_unique<ConnectionBanner>();
 
     _register_routes();
     _install_dispatcher();
@@ -185,6 +189,7 @@ GameLoop::FrameOutcome GameLoop::_run_frame(Window& window) {
     last_frame_ms_ = elapsed_ms;
     const double dt = elapsed_ms / 1000.0;
 
+    if (std::optional<FrameOutcome> lost = _while_connection_lost(window)) return *lost;
     in_frame_ = true;
     _apply_server_messages();
     const FrameOutcome events = _handle_events(window);
@@ -412,6 +417,7 @@ void GameLoop::_draw_all(Window& window) {
     if (status_window_open && status_window) status_window->draw(world);
     // The chat sits above the health panel, which shares the bottom-left corner.
     chat->draw_panel(world, world->h - VitalsHud::placement(world->w, world->h).y);
+    connection_banner->draw(world);
 
     if (!screen) return;
     gpu_scaled_ = false;

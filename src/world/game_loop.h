@@ -34,6 +34,7 @@ namespace vd {
 
 class AudioManager;
 class Chat;
+class ConnectionBanner;
 class CharacterStatusWindow;
 class ControlsOverlay;
 class CountdownPopup;
@@ -45,6 +46,7 @@ class NamePlates;
 class NpcInteraction;
 class PlayControls;
 class PlayLoopHud;
+class PlayRejoin;
 class Player;
 class Window;
 class WorldInbox;
@@ -102,6 +104,11 @@ public:
     void _draw_debug_overlay(SDL_Surface* screen);
     // One frame: wait for the clock, then messages, events, update and drawing.
     FrameOutcome _run_frame(Window& window);
+    // While the connection is lost the world waits under the banner: the frame's outcome then (its
+    // events go to the banner alone); nothing while play goes on.
+    std::optional<FrameOutcome> _while_connection_lost(Window& window);
+    // Back in the world after a reconnect: the server's entry reply applied, the start of play again.
+    void _rejoin(const Json& entry);
 
     // ---- what the player reads of its game loop ----
     const MapCollision* collision_map() const override;
@@ -132,6 +139,9 @@ public:
     std::unique_ptr<PlayLoopHud> play_hud;
     // The chat line, its log and the speech bubbles; they take the keyboard while the line is open.
     std::unique_ptr<Chat> chat;
+    // A connection lost during play: the attempts to get back in, and the banner over the world.
+    std::unique_ptr<PlayRejoin> rejoin;
+    std::unique_ptr<ConnectionBanner> connection_banner;
     int frame_count = 0;
     // The player's key bindings and the pads; the controls shown over the world.
     std::unique_ptr<PlayControls> controls;

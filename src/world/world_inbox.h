@@ -10,8 +10,10 @@ namespace vd {
 
 class WorldInbox {
 public:
-    // Beyond this many waiting messages new ones are dropped (nothing drains a closed stay).
+    // Beyond this many waiting messages, or this many bytes of them (their parsed size), new ones are
+    // dropped (nothing drains a closed stay).
     static constexpr std::size_t MAX_PENDING = 20000;
+    static constexpr std::size_t MAX_PENDING_BYTES = std::size_t{64} << 20;
 
     // Receive thread: queue one message. Returns false when it was dropped.
     bool push(const Json& message);
@@ -21,11 +23,13 @@ public:
     void close();
 
     std::size_t size() const;
+    std::size_t bytes() const;
     bool closed() const;
 
 private:
     mutable std::mutex mutex_;
     std::deque<Json> pending_;
+    std::size_t pending_bytes_ = 0;
     bool closed_ = false;
     bool overflow_reported_ = false;
 };

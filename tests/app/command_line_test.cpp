@@ -38,7 +38,8 @@ TEST(ClientCommandLine, HelpVersionAndErrors) {
         int exit_code;
         std::vector<const char*> says;  // texts the message holds
     } cases[] = {
-        {{"--help"}, 0, {"Usage: valdrenn", "--server", "--windowed", "--fullscreen", "--version", "~/.config/valdrenn"}},
+        {{"--help"}, 0, {"Usage: valdrenn", "--server", "--windowed", "--fullscreen", "--version", "~/.config/valdrenn",
+                         "SDL_VIDEODRIVER", "Could not open the display"}},
         {{"-h"}, 0, {"Usage: valdrenn"}},
         {{"--version"}, 0, {"valdrenn 1."}},
         {{"--frobnicate"}, 2, {"--frobnicate", "Usage: valdrenn"}},

@@ -125,3 +125,49 @@ TEST(SpeechBubbles, ABubbleIsDrawnAboveTheHeadItFollows) {
 
 }  // namespace
 }  // namespace vd
+
+#include "chat/chat_view.h"
+
+#include <malloc.h>
+
+namespace vd {
+namespace {
+
+// Scrolling the open log back through a full history renders new rows on most steps; the rendered
+// rows of lines seen earlier are dropped on the way, and a frame must never draw one that is gone.
+// Freed memory is filled here (glibc's perturbation; under the address sanitizer its free fill), so
+// that drawing a freed picture reads garbage and crashes instead of drawing what is left of it.
+TEST(ChatView, ScrollingThroughAFullHistoryDrawsEveryStep) {
+    struct Perturbed {
+        Perturbed() { mallopt(M_PERTURB, 0xA5); }
+        ~Perturbed() { mallopt(M_PERTURB, 0); }
+    } perturbed;
+    ChatView view(chat_font());
+    ASSERT_TRUE(view.font().valid());
+    ChatLog log;
+    for (std::size_t i = 0; i < ChatLog::HISTORY; ++i) {
+        ChatMessage m;
+        m.kind = i % 3 == 0 ? ChatKind::system : ChatKind::map;
+        m.from = "Ann";
+        m.text = "line " + std::to_string(i) + (i % 5 == 0 ? " long enough to be wrapped onto a second row of the log" : "");
+        log.add(std::move(m));
+    }
+    ChatLine line;
+    line.open();
+    SurfacePtr world = create_surface(1920, 1080);
+    ASSERT_TRUE(world);
+    const SDL_Rect log_area{ChatView::LEFT, 0, ChatView::WIDTH, 1080 - 120};
+    for (int step = 0; step <= static_cast<int>(ChatLog::HISTORY); ++step) {
+        fill_rect(world.get(), SDL_Rect{0, 0, 1920, 1080}, SDL_Color{0, 0, 0, 255});
+        view.draw(world.get(), log, line, Json(1));
+        int bright = 0;
+        for (int y = log_area.y; y < log_area.y + log_area.h; y += 2)
+            for (int x = log_area.x; x < log_area.x + log_area.w; x += 2) bright += get_pixel(world.get(), x, y).r > 150;
+        ASSERT_GT(bright, 20) << "step " << step << ", scrolled back " << log.scroll_offset();
+        log.scroll(step % 2 == 0 ? 3 : -1);  // back three, forward one: new rows and cached ones mix
+    }
+    EXPECT_GT(log.scroll_offset(), 150u);
+}
+
+}  // namespace
+}  // namespace vd

@@ -4,6 +4,8 @@
 
 #include "network/game_client.h"
 
+#include "common/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -525,8 +527,8 @@ TEST(InventoryWindow, DetailsBoxIsBoundedWhateverTheItemCarries) {
         int stats;
         std::size_t name_length;
         char letter;                       // the name is this letter, repeated
-        std::size_t lines;                 // shown
-        std::optional<std::string> last;  // the last line shown, when it says what is left out
+        std::optional<std::size_t> lines;  // shown (nothing: the name's rows are checked below)
+        std::optional<std::string> last;   // the last line shown, when it says what is left out
     };
     // An item with n stats has n + 2 lines: its name, its grade and one per stat. The box shows 30
     // lines at most, the last saying how many are left out when there are more.
@@ -535,15 +537,24 @@ TEST(InventoryWindow, DetailsBoxIsBoundedWhateverTheItemCarries) {
         {"exactly as many lines as shown", 28, 10, 'N', 30, std::nullopt},
         {"one line more", 29, 10, 'N', 30, "\u2026and 2 more"},
         {"thousands of stats", 5000, 10, 'N', 30, "\u2026and 4973 more"},  // 5002 lines, 29 shown
-        {"a name of a million characters", 1, 1000000, 'N', 3, std::nullopt},
-        {"a name of the widest letters", 1, 1000, 'W', 3, std::nullopt},  // wider than the box may be
+        {"a name of a million characters", 1, 1000000, 'N', std::nullopt, std::nullopt},
+        {"a name of the widest letters", 1, 1000, 'W', std::nullopt, std::nullopt},  // wider than the box may be
     };
     for (const Case& c : cases) {
         Json stats = Json::object();
         for (int i = 0; i < c.stats; ++i) stats["S" + std::to_string(i)] = i + 1;
         const InventoryItem it(Json{{"seed_data", {{"name", std::string(c.name_length, c.letter)}, {"stats", stats}}}});
         const auto box = InventoryWindow::layout_details(it, SDL_Point{0, 0}, 1920, 1080, font22);
-        EXPECT_EQ(box.lines.size(), c.lines) << c.what;
+        if (c.lines) {
+            EXPECT_EQ(box.lines.size(), *c.lines) << c.what;
+        } else {
+            // The name is read up to its first MAX_DETAIL_LINE_CHARS characters and wrapped onto rows.
+            ASSERT_GE(box.lines.size(), 3u) << c.what;
+            std::string name;
+            for (std::size_t i = 0; i + 2 < box.lines.size(); ++i) name += box.lines[i];
+            EXPECT_EQ(name, std::string(InventoryWindow::MAX_DETAIL_LINE_CHARS, c.letter) + "\u2026") << c.what;
+            EXPECT_EQ(box.lines[box.lines.size() - 2], "Grade: Common") << c.what;
+        }
         EXPECT_EQ(box.colors.size(), box.lines.size()) << c.what;
         if (c.last) {
             EXPECT_EQ(box.lines.back(), *c.last) << c.what;
@@ -554,6 +565,34 @@ TEST(InventoryWindow, DetailsBoxIsBoundedWhateverTheItemCarries) {
         EXPECT_LE(box.rect.w, 929) << c.what;
         EXPECT_LE(box.rect.h, (box.line_height + 2) * 30 + 16) << c.what;
     }
+}
+
+// A realistic description longer than a row is wrapped at spaces inside the box, never cut; each row
+// keeps the colour of the line it comes from.
+TEST(InventoryWindow, ALongDescriptionIsWrappedInsideTheBox) {
+    testing::media_up();
+    const Font font22 = Font::default_font(22);
+    const std::string description =
+        "Forged in the ash of the northern furnaces, this blade hums faintly when an enemy draws near; "
+        "old smiths say it remembers every hand that held it and favours none of them for long.";
+    ASSERT_GT(description.size(), 2 * InventoryWindow::MAX_DETAIL_CHARS);
+    const InventoryItem it(Json{{"seed_data", {{"name", "Ashen Blade"}, {"description", description}, {"grade", "Rare"}}}});
+    const auto box = InventoryWindow::layout_details(it, SDL_Point{0, 0}, 1920, 1080, font22);
+    ASSERT_GE(box.lines.size(), 4u);
+    EXPECT_EQ(box.lines.front(), "Ashen Blade");
+    EXPECT_EQ(box.lines.back(), "Grade: Rare");
+    std::string joined;
+    for (std::size_t i = 1; i + 1 < box.lines.size(); ++i) {
+        const std::string& row = box.lines[i];
+        EXPECT_LE(font22.size(row).first, InventoryWindow::MAX_DETAILS_WIDTH) << row;
+        EXPECT_LE(Utf8::length(row), InventoryWindow::MAX_DETAIL_CHARS) << row;
+        EXPECT_TRUE(box.colors[i].r == box.colors[1].r && box.colors[i].g == box.colors[1].g &&
+                    box.colors[i].b == box.colors[1].b)
+            << row;
+        joined += (joined.empty() ? "" : " ") + row;
+    }
+    EXPECT_EQ(joined, description);
+    EXPECT_LE(box.rect.w, InventoryWindow::MAX_DETAILS_WIDTH + 29);
 }
 
 TEST(InventoryWindow, DetailsBoxIsDrawnForTheItemUnderThePointer) {
@@ -586,7 +625,10 @@ TEST(InventoryWindow, ADoubleClickOnAPotionAsksToUseItAndOnAnythingElseDoesNothi
     h.load(Json::array({item(5, 0, "potion", "Health Potion"), item(6, 1, "weapon", "Iron Sword")}));
     h.open_and_draw();
     std::vector<Json> used;
-    h.window->set_use_handler([&](const InventoryItem& it) { used.push_back(it.id); });
+    h.window->set_use_handler([&](const InventoryItem& it) {
+        used.push_back(it.id);
+        return true;
+    });
     struct Case {
         int slot;
         Uint8 clicks;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +154,51 @@ TEST(KeyBindingsFile, SavedBindingsLoadBackAndReadAsText) {
     // No file: the defaults, silently.
     EXPECT_TRUE(KeyBindings::load((folder.path() / "none").string()).is_default());
     EXPECT_TRUE(lines.lines().empty());
+}
+
+// Every key SDL has a name for, bound alone and with Ctrl, is written to the file and read back as
+// the same key, without a warning: names with a comma in them (",", "Keypad ,") are written as
+// "Comma", since commas separate the keys of an action. (A few keys share their name with another
+// in SDL itself, such as the second "Return": SDL reads that name as the other key, so they are left out.)
+TEST(KeyBindingsFile, EveryNamedKeySurvivesTheFile) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();  // the keyboard's key map
+    std::vector<SDL_Keycode> keys;
+    for (int place = 0; place < SDL_NUM_SCANCODES; ++place) {
+        const SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(place));
+        if (key != SDLK_UNKNOWN && *SDL_GetKeyName(key) != '\0' && SDL_GetKeyFromName(SDL_GetKeyName(key)) == key &&
+            std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    }
+    ASSERT_GT(keys.size(), 200u);
+    ASSERT_NE(std::find(keys.begin(), keys.end(), SDLK_COMMA), keys.end());
+    LineCapture lines;
+    for (const SDL_Keycode key : keys) {
+        for (const bool ctrl : {false, true}) {
+            KeyChord chord;
+            chord.key = key;
+            chord.place = KeyChord::place_of(key);
+            chord.ctrl = ctrl;
+            KeyBindings bindings;
+            // The first action that may take it (held actions take keys without modifiers).
+            std::optional<InputAction> bound;
+            for (const InputActionInfo& info : INPUT_ACTIONS) {
+                if (ctrl && info.held) continue;
+                if (!bindings.rebind(info.action, chord)) {
+                    bound = info.action;
+                    break;
+                }
+            }
+            if (!bound) continue;  // a key every action's neighbour holds by default
+            const KeyBindings loaded = KeyBindings::from_text(bindings.to_text());
+            EXPECT_EQ(loaded.keys(*bound), bindings.keys(*bound))
+                << "\"" << chord.text() << "\" (SDL: \"" << SDL_GetKeyName(key) << "\")";
+        }
+    }
+    EXPECT_TRUE(lines.lines().empty()) << lines.lines().front();
+    EXPECT_EQ(KeyChord::parse("Comma")->key, SDLK_COMMA);
+    EXPECT_EQ(KeyChord::parse("ctrl+comma")->key, SDLK_COMMA);
+    EXPECT_EQ(KeyChord::parse(",")->key, SDLK_COMMA);  // as SDL names it, alone on a line
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(KeyBindingsFile, ASaveThatCannotBeWrittenSaysSo) {

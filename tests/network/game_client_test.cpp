@@ -379,6 +379,25 @@ struct DeafServer {
     }
 };
 
+// The queue's byte limit charges what a message takes parsed: lines of short strings, each a small
+// share of the limit as text, each fill it parsed, and the older ones go. (Counting line bytes, all
+// five would stay.)
+TEST(GameClientRequest, TheQueueChargesTheParsedSizeOfItsMessages) {
+    LineCapture capture;
+    GameClient client("127.0.0.1", 1);  // never connected: lines are handed in directly
+    constexpr size_t limit = size_t{2} << 20;
+    client.set_queue_byte_limit(limit);
+    std::string items;
+    for (int i = 0; i < 40000; ++i) items += i ? ",\"\"" : "\"\"";
+    for (int n = 0; n < 5; ++n) client.handle_line("{\"action\":\"flood\",\"n\":" + std::to_string(n) + ",\"data\":[" + items + "]}");
+    ASSERT_LT(5 * items.size(), limit / 2);  // as lines, all five fit twice over
+    EXPECT_EQ(client.queued_messages(), 1u);
+    EXPECT_EQ(capture.count_prefix("[!] Message queue over 2 MiB: dropped the oldest "), 1u);
+    const std::optional<Message> newest = client.request(std::nullopt, std::nullopt, 0.1);
+    ASSERT_TRUE(newest);
+    EXPECT_EQ((*newest)["n"], 4);
+}
+
 // A server that stops reading while it floods: the request whose send it holds counts as waiting, so
 // the queue keeps what arrives, up to its byte limit (the oldest go, with one printed line). The limit is
 // 2 MiB here so that the flood arrives well within the queue's age limit even in a sanitizer build; the

@@ -39,9 +39,12 @@ Json character_list() {
                 {"user", {{"id", 7}}}};
 }
 
-// Answers every "login" with the account's character list, like the real server after a reconnect.
+// Answers every "login" with the account's character list and every "select_character" with the
+// entry, like the real server when the client comes back after a lost connection.
 void answer_logins(test::LoopbackServer& server, int conn, const std::string& line) {
     if (line.find("\"action\":\"login\"") != std::string::npos) server.send_line(conn, character_list().dump());
+    if (line.find("\"action\":\"select_character\"") != std::string::npos)
+        server.send_line(conn, R"({"action":"enter_game_ok","player_data":{"id":42,"x":1200,"y":895,"map_id":100001},"enemies":[]})");
 }
 
 class HostilePlay : public ::testing::Test {
@@ -174,8 +177,8 @@ TEST_F(HostilePlay, ConnectionClosedAtRandomPointsIsMadeAgainAndPlayGoesOn) {
         while (losses() < static_cast<size_t>(round + 1) && now_seconds() < until) game->_run_frame(*window);
         ASSERT_EQ(losses(), static_cast<size_t>(round + 1));
 
-        // The next position report reconnects if nothing did yet; on the new connection the login
-        // goes out again first, then the report.
+        // The client reconnects on its own; on the new connection the login goes out again first,
+        // then the re-entry of the character, then play starts again with its reports.
         player->x += 40;
         const double report_until = now_seconds() + 10;
         auto reported = [&] {
@@ -188,6 +191,13 @@ TEST_F(HostilePlay, ConnectionClosedAtRandomPointsIsMadeAgainAndPlayGoesOn) {
         EXPECT_EQ(server.connection_count(), before + 2);
         const auto sent = server.lines(before + 1);
         EXPECT_NE(sent[0].find("\"action\":\"login\""), std::string::npos) << sent[0];
+        // (A send of the frame that noticed the loss may have reconnected first and gone out before it.)
+        const auto first = [&](const char* action) {
+            return std::find_if(sent.begin(), sent.end(), [&](const std::string& l) {
+                       return l.find(std::string("\"action\":\"") + action + "\"") != std::string::npos;
+                   }) - sent.begin();
+        };
+        EXPECT_LT(first("select_character"), first("update_state"));
         EXPECT_TRUE(client.logged_in());
 
         // And the world still follows the server.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 
 #include <fstream>
@@ -272,9 +274,14 @@ TEST_F(LoginScreen, RefusedLoginPrintsTheReasonAndKeepsTheTexts) {
     steps.then("Login", [&] { return !login.message().empty(); }, [] { push_key(SDLK_ESCAPE); });
     login.set_frame_hook(steps.hook());
     EXPECT_TRUE(login.run().empty());
-    EXPECT_EQ(lines_.count("Login failed: Wrong password"), 1u);
     EXPECT_EQ(login.message().text(), "Login failed: Wrong password");
     EXPECT_EQ(lines_.count("[!] Request timed out"), 0u);  // shown long before the connection's wait ends
+    // Printed once that wait has ended, after its own lines.
+    for (int i = 0; i < 400 && lines_.count("Login failed: Wrong password") == 0; ++i) SDL_Delay(25);
+    EXPECT_EQ(lines_.count("Login failed: Wrong password"), 1u);
+    const std::vector<std::string> printed = lines_.lines();
+    const auto at = [&](const std::string& line) { return std::find(printed.begin(), printed.end(), line) - printed.begin(); };
+    EXPECT_LT(at("[DEBUG] Login failed for hero01"), at("Login failed: Wrong password"));
     EXPECT_FALSE(login.logged_in());
     EXPECT_EQ(login.username_text(), "hero01");
     EXPECT_EQ(login.password_length(), 8u);

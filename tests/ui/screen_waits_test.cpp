@@ -376,7 +376,7 @@ TEST_F(LoginWaits, EscapeStopsTheWaitAndTheScreenStaysUsable) {
         .then("Login", [&] { return login.waiting(); }, [] { push_key(SDLK_ESCAPE); })
         .then("Login", [&] { return !login.waiting(); },
               [&] {
-                  EXPECT_EQ(login.message().text(), "Login cancelled.");
+                  EXPECT_EQ(login.message().text(), "Stopped waiting for the server.");
                   push_key(SDLK_BACKSPACE);  // the screen takes input again
                   push_key(SDLK_ESCAPE);     // and Escape leaves it
               });

@@ -35,21 +35,9 @@ namespace vd {
 namespace {
 
 namespace fs = std::filesystem;
+using test::HeldKey;
 using test::PrintedLines;
 using test::VirtualPad;
-
-// A key held down as SDL's keyboard state sees it, for as long as this lives.
-class HeldKey {
-public:
-    explicit HeldKey(SDL_Scancode place) : place_(place) { state()[place_] = 1; }
-    ~HeldKey() { state()[place_] = 0; }
-    HeldKey(const HeldKey&) = delete;
-    HeldKey& operator=(const HeldKey&) = delete;
-
-private:
-    static Uint8* state() { return const_cast<Uint8*>(SDL_GetKeyboardState(nullptr)); }
-    SDL_Scancode place_;
-};
 
 SDL_Event key_down(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};

@@ -223,7 +223,7 @@ TEST_F(PlayLoopHudTest, TheOverlayComesAtZeroHitPointsAndGoesOnTheReturn) {
 
 TEST_F(PlayLoopHudTest, WithoutAReturnTheOverlayOffersTheWayBackAfterTenSeconds) {
     Window window(800, 600, false, "test");
-    build(Json::array());  // a server of the base protocol
+    build({"death"});  // a server that speaks "death" but never sends the return
     game->_setup_loop_variables(window.surface());
     apply({{"action", "player_damaged"}, {"data", {{"damage", 500}}}});
     ASSERT_TRUE(game->play_hud->overlay().active());
@@ -238,7 +238,7 @@ TEST_F(PlayLoopHudTest, WithoutAReturnTheOverlayOffersTheWayBackAfterTenSeconds)
     push(key_press(SDLK_RETURN));
     game->_handle_events(window);
     EXPECT_TRUE(game->exiting_to_menu) << "the leave countdown of the game menu runs";
-    // A stat update of the base protocol does not lift it: only the hit points the server reports do.
+    // A stat update does not lift it: only the hit points the server reports do.
     apply({{"action", "character_update"}, {"character", {{"stats", {{"HP", 100}}}}}});
     EXPECT_TRUE(game->play_hud->overlay().active());
 }

@@ -72,5 +72,18 @@ SurfacePtr make_tileset_image();
 // A player built from a character record like start-up does: at (1200, 895), spawned, on the ground.
 std::shared_ptr<Player> make_player(const Json& char_id = 42);
 
+// A key held down as SDL's keyboard state sees it, for as long as this lives.
+class HeldKey {
+public:
+    explicit HeldKey(SDL_Scancode place) : place_(place) { state()[place_] = 1; }
+    ~HeldKey() { state()[place_] = 0; }
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+
+private:
+    static Uint8* state() { return const_cast<Uint8*>(SDL_GetKeyboardState(nullptr)); }
+    SDL_Scancode place_;
+};
+
 }  // namespace test
 }  // namespace vd
