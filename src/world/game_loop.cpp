@@ -33,6 +33,8 @@
 #include "network/game_client.h"
 #include "network/world_messages.h"
 #include "player/player.h"
+#include "sound/map_music.h"
+#include "sound/world_sound.h"
 #include "world/debug_overlay.h"
 #include "world/map_renderer.h"
 #include "world/npc_sets.h"
@@ -114,6 +116,7 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
                number_text(player->y) + ")");
     audio_ = std::make_unique<AudioManager>();
     audio_->stop_music();
+    music_ = std::make_unique<MapMusic>(*audio_);
 
     font = Font::system(config().FONT_NAME, 24);
     inventory_window = std::make_unique<InventoryWindow>(font, *client, [this] { _update_player_weapon(); });
@@ -129,7 +132,9 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     portal_manager = std::make_unique<PortalManager>(Portal(config().SCREEN_WIDTH, config().SCREEN_HEIGHT),
                                                      load_portals());
     current_map_id = get_map_id_from_filename(map_filename);
+    music_->enter(current_map_id);
     char_id = player->id;
+    sound_ = std::make_unique<WorldSound>(*audio_, char_id);
     networked_players = std::make_unique<NetworkedPlayers>(char_id);
     chat = std::make_unique<Chat>([connection = client](const Json& line) { connection->send_json(line); }, char_id,
                                   FallbackFont(Font::system(config().FONT_NAME, ChatView::FONT_SIZE), ChatView::FONT_SIZE));
@@ -252,7 +257,7 @@ double GameLoop::last_frame_ms() const { return last_frame_ms_; }
 // The loop
 
 void GameLoop::_setup_loop_variables(SDL_Surface* screen) {
-    game_menu = std::make_unique<GameMenu>(screen);
+    game_menu = std::make_unique<GameMenu>(screen, audio_.get());
     virtual_surface = create_surface(BASE_WIDTH, BASE_HEIGHT);
     _movement_update_timer = 0.0;
     _last_sent_pos = {player->x, player->y};
@@ -302,6 +307,8 @@ GameLoop::FrameOutcome GameLoop::_run_frame(Window& window) {
 
     _apply_server_messages();
     const FrameOutcome events = _handle_events(window);
+    sound_->after_input(player->attacking, play_hud->blocks_play());
+    music_->update();
     if (events == FrameOutcome::quit) print_line("[GameLoop] Quit event detected");
     if (_update_all(dt) == FrameOutcome::countdown_finished) {
         print_line("[GameLoop] Main menu return from update");
@@ -317,6 +324,7 @@ void GameLoop::_apply_server_messages() {
     if (!inbox_) return;
     for (const Json& message : inbox_->take_all()) {
         try {
+            sound_->hear(message, *enemy_manager, SDL_Rect{last_camera_offset_.first, last_camera_offset_.second, BASE_WIDTH, BASE_HEIGHT});
             handle_server_message(message);
         } catch (const std::exception& e) {
             // A failing rule ends the handling of that message only.

@@ -44,6 +44,7 @@ class GameClient;
 class GameMenu;
 class InventoryPadCursor;
 class InventoryWindow;
+class MapMusic;
 class MapRenderer;
 class NetworkedPlayers;
 class PlayControls;
@@ -51,6 +52,7 @@ class PlayLoopHud;
 class Player;
 class Window;
 class WorldInbox;
+class WorldSound;
 
 class GameLoop : public PlayerGame {
 public:
@@ -163,6 +165,8 @@ private:
     std::pair<double, double> _camera_offset() const;
 
     std::unique_ptr<AudioManager> audio_;
+    std::unique_ptr<MapMusic> music_;
+    std::unique_ptr<WorldSound> sound_;
     std::unique_ptr<MapRenderer> map_renderer_;
     MapCollision collision_;
     std::shared_ptr<WorldInbox> inbox_;

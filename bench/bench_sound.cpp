@@ -1,0 +1,157 @@
+// The swing's latency: from a key press to its first audible samples leaving the mixer. The mixer runs
+// on SDL's "disk" driver (44.1 kHz, 1024-frame buffers, written in real time) with the generated effects;
+// a frame loop at 60 frames a second takes the key from the event queue as the game does and the sound
+// goes through WorldSound. A thread notes when each buffer reaches the file; the first buffer that holds
+// a sample above -40 dBFS after a press gives that press's latency. The disk driver has no queue of its
+// own: a real device adds its own buffering on top.
+#include "bench_registry.h"
+
+#include "audio/audio_manager.h"
+#include "entities/client_enemy_manager.h"
+#include "sound/world_sound.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vd::bench::now_ms;
+
+constexpr int PRESSES = 12;
+constexpr double FRAME_MS = 1000.0 / 60.0;
+constexpr int AUDIBLE = 328;  // -40 dBFS
+
+struct Written {
+    double at_ms;
+    std::uintmax_t bytes;
+};
+
+// Notes every growth of the output file, with its time.
+class FileWatch {
+public:
+    explicit FileWatch(fs::path file) : file_(std::move(file)), thread_([this] { _run(); }) {}
+    ~FileWatch() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::vector<Written> log() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return log_;
+    }
+
+private:
+    void _run() {
+        std::uintmax_t last = 0;
+        while (!stop_) {
+            std::error_code ec;
+            const std::uintmax_t size = fs::file_size(file_, ec);
+            if (!ec && size != last) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                log_.push_back({now_ms(), size});
+                last = size;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    fs::path file_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Written> log_;
+    std::thread thread_;
+};
+
+std::vector<std::int16_t> read_samples(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                               (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    return samples;
+}
+
+}  // namespace
+
+VD_BENCH(sound_latency) {
+    const fs::path file = fs::temp_directory_path() / ("vd_bench_sound_" + std::to_string(::getpid()) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+    std::vector<double> presses;
+    std::vector<Written> log;
+    bool loaded = false;
+    {
+        vd::AudioManager audio;
+        loaded = audio.sounds.count("swing") > 0;
+        vd::WorldSound sound(audio, vd::Json(1));
+        vd::ClientEnemyManager enemies;
+        FileWatch watch(file);
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> phase(0.0, FRAME_MS);
+        // The presses come from another thread at any moment of a frame, as a keyboard's do.
+        std::thread keyboard([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (int i = 0; i < PRESSES; ++i) {
+                std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(320 + phase(rng)));
+                SDL_Event press{};
+                press.type = SDL_KEYDOWN;
+                press.key.keysym.sym = SDLK_LCTRL;
+                presses.push_back(now_ms());
+                SDL_PushEvent(&press);
+            }
+        });
+        const double end = now_ms() + 200 + PRESSES * (320 + FRAME_MS) + 400;
+        double next_frame = now_ms();
+        while (now_ms() < end) {
+            bool attacking = false;
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) attacking = attacking || event.type == SDL_KEYDOWN;
+            sound.after_input(attacking, false);
+            next_frame += FRAME_MS;
+            const double wait = next_frame - now_ms();
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait));
+        }
+        keyboard.join();
+        log = watch.log();
+        vd::AudioManager::shutdown();
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // the other benchmarks stay silent
+    const std::vector<std::int16_t> samples = read_samples(file);
+    fs::remove(file);
+    if (!loaded) return {{"swing_latency_ms (no effects found)", -1, "ms"}};
+    // Each press: the first audible sample after its time, and when the buffer holding it was written.
+    std::vector<double> latencies;
+    std::size_t from_sample = 0;
+    for (double pressed : presses) {
+        auto written_after = std::find_if(log.begin(), log.end(), [&](const Written& w) { return w.at_ms >= pressed; });
+        if (written_after == log.end()) break;
+        // Samples in the file before the press were mixed before it.
+        std::size_t s = std::max<std::size_t>(from_sample, written_after == log.begin() ? 0 : (written_after - 1)->bytes / 2);
+        while (s < samples.size() && std::abs(static_cast<int>(samples[s])) < AUDIBLE) ++s;
+        if (s >= samples.size()) break;
+        const auto heard = std::find_if(log.begin(), log.end(), [&](const Written& w) { return w.bytes > s * 2; });
+        if (heard == log.end()) break;
+        latencies.push_back(heard->at_ms - pressed);
+        from_sample = s + static_cast<std::size_t>(0.3 * vd::AudioManager::RATE) * 2;  // past this swing
+    }
+    if (latencies.empty()) return {{"swing_latency_ms (nothing heard)", -1, "ms"}};
+    std::sort(latencies.begin(), latencies.end());
+    return {{"swing_latency_median_ms", latencies[latencies.size() / 2], "ms"},
+            {"swing_latency_max_ms", latencies.back(), "ms"},
+            {"swing_presses_heard", static_cast<double>(latencies.size()), "of 12"},
+            {"mixer_buffer_ms", 1000.0 * vd::AudioManager::BUFFER_FRAMES / vd::AudioManager::RATE, "ms"}};
+}
