@@ -202,7 +202,7 @@ public:
         for (int e = 0; e < enemies; ++e) {
             const double x = cam_x + 40 + (e % 10) * 185;
             const double y = cam_y + 560 + ((e / 10) % 5) * 100 - (e / 50) * 37;
-            loop_->enemy_manager->add_enemy(enemy_record(1000 + e, x + (e / 50) * 11, y, e % 2 == 1));
+            loop_->stay().enemy_manager->add_enemy(enemy_record(1000 + e, x + (e / 50) * 11, y, e % 2 == 1));
         }
         Json snapshot = Json::array();
         for (int p = 0; p < others; ++p)
@@ -212,9 +212,9 @@ public:
                                 {"y", cam_y + 300 + (p % 3) * 100 + (p / 12) * 17},
                                 {"appearance", {{"gender", "Male"}, {"hair", "Medium 01 - Page"}}},
                                 {"gender", "Male"}});
-        loop_->networked_players->handle_snapshot(snapshot);
+        loop_->stay().networked_players->handle_snapshot(snapshot);
         for (int d = 0; d < numbers; ++d)
-            loop_->damage_numbers.emplace_back(cam_x + 100 + 85 * d, cam_y + 150 + (d % 5) * 30, 100 + 37 * d, d % 2 == 0);
+            loop_->stay().damage_numbers.emplace_back(cam_x + 100 + 85 * d, cam_y + 150 + (d % 5) * 30, 100 + 37 * d, d % 2 == 0);
         place_player();
     }
     ~Scene() { loop_.reset(); }
@@ -227,7 +227,7 @@ public:
     // Keeps the player where the camera shows (cam_x, cam_y): the view's centre, standing still.
     void place_player() {
         player_->x = cam_x_ + Camera::VIEW_WIDTH / 2;
-        player_->y = cam_y_ - player_->collision_height + Camera::VIEW_HEIGHT / 2 + loop_->camera->vertical_shift;
+        player_->y = cam_y_ - player_->collision_height + Camera::VIEW_HEIGHT / 2 + loop_->stay().camera->vertical_shift;
         player_->dy = 0;
         player_->dx = 0;
     }
@@ -272,22 +272,22 @@ template <typename DrawTiles>
 void draw_straightforward(Scene& s, SDL_Surface* screen, DrawTiles&& draw_tiles) {
     GameLoop& loop = s.loop();
     SDL_Surface* world = loop.virtual_surface.get();
-    loop.camera->update(s.player());
-    const int cam_x = loop.camera->offset.first;
-    const int cam_y = loop.camera->offset.second;
+    loop.stay().camera->update(s.player());
+    const int cam_x = loop.stay().camera->offset.first;
+    const int cam_y = loop.stay().camera->offset.second;
     SDL_FillRect(world, nullptr, 0);
     SDL_BlendMode backdrop_mode = SDL_BLENDMODE_BLEND;
-    SDL_GetSurfaceBlendMode(loop.background_image.get(), &backdrop_mode);
-    SDL_SetSurfaceBlendMode(loop.background_image.get(), SDL_BLENDMODE_BLEND);
-    blit(loop.background_image.get(), world, 0, 0);
-    SDL_SetSurfaceBlendMode(loop.background_image.get(), backdrop_mode);
+    SDL_GetSurfaceBlendMode(loop.stay().background_image.get(), &backdrop_mode);
+    SDL_SetSurfaceBlendMode(loop.stay().background_image.get(), SDL_BLENDMODE_BLEND);
+    blit(loop.stay().background_image.get(), world, 0, 0);
+    SDL_SetSurfaceBlendMode(loop.stay().background_image.get(), backdrop_mode);
     draw_tiles(world, cam_x, cam_y);
-    loop.enemy_manager->draw(world, cam_x, cam_y);
-    for (const auto& [id, figure] : loop.networked_players->other_players)
+    loop.stay().enemy_manager->draw(world, cam_x, cam_y);
+    for (const auto& [id, figure] : loop.stay().networked_players->other_players)
         draw_figure_straightforward(figure, world, -cam_x, -cam_y);
     draw_figure_straightforward(s.player(), world, -cam_x, -cam_y);
-    for (auto& number : loop.damage_numbers) number.draw(world, cam_x, cam_y);
-    loop.portal_manager->draw(world, cam_x, cam_y);
+    for (auto& number : loop.stay().damage_numbers) number.draw(world, cam_x, cam_y);
+    loop.stay().portal_manager->draw(world, cam_x, cam_y);
     loop.play_hud->draw(world, cam_x, cam_y);  // the health panel, drawn over the world like the rest
     loop.notice.draw(world);
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));

@@ -87,7 +87,7 @@ std::string App::enter_game(const Json& record) {
     const Json enemies = array_or_empty(record, "enemies");
     if (!enemies.empty()) {
         print_line("[App] Spawning " + std::to_string(enemies.size()) + " initial enemies");
-        for (const Json& enemy : enemies) game->enemy_manager->add_enemy(enemy);
+        game->stay().add_enemies(enemies);
     } else {
         print_line("[App] Warning: No initial enemies in selected character data");
     }

@@ -12,6 +12,13 @@ std::string get_map_filename(long long map_id) {
     return "sydney_a.tmx";
 }
 
+std::string map_base_name(const std::string& filename) {
+    const std::string suffix = ".tmx";
+    if (filename.size() >= suffix.size() && filename.compare(filename.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return filename.substr(0, filename.size() - suffix.size());
+    return filename;
+}
+
 long long get_map_id_from_filename(const std::string& filename) {
     for (const auto& [id, name] : MAP_ID_TO_FILENAME)
         if (name == filename) return id;

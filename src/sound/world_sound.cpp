@@ -56,6 +56,8 @@ void WorldSound::after_input(bool attacking, bool fallen) {
     fallen_ = fallen;
 }
 
+void WorldSound::travelled() { _play(sfx::PORTAL); }
+
 std::string_view WorldSound::death_of(const Enemy& enemy) {
     if (enemy.is_boss) return sfx::DEATH_BOSS;
     const std::string name = lower(enemy.name.value_or(""));

@@ -29,6 +29,8 @@ public:
     void hear(const Json& message, const ClientEnemyManager& enemies, SDL_Rect view);
     // After the frame's input: whether the player is attacking and whether it has fallen.
     void after_input(bool attacking, bool fallen);
+    // The player went through a portal to another map.
+    void travelled();
 
     // The death sound of an enemy: its kind's own, the boss's, or the common one.
     static std::string_view death_of(const Enemy& enemy);

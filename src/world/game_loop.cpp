@@ -1,25 +1,18 @@
 #include "world/game_loop.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <exception>
 
 #include "audio/audio_manager.h"
-#include "common/peer_text.h"
+#include "sound/map_music.h"
+#include "sound/world_sound.h"
 #include "chat/chat.h"
 #include "common/print_line.h"
 #include "common/whole_number.h"
-#include "common/tmx_error.h"
 #include "core/clock.h"
 #include "core/config.h"
-#include "core/map_names.h"
-#include "core/resource_path.h"
 #include "core/user_paths.h"
-#include "entities/client_enemy_manager.h"
-#include "entities/damage_number.h"
-#include "entities/networked_players.h"
-#include "gfx/image.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
 #include "hud/play_loop_hud.h"
@@ -33,11 +26,7 @@
 #include "network/game_client.h"
 #include "network/world_messages.h"
 #include "player/player.h"
-#include "sound/map_music.h"
-#include "sound/world_sound.h"
 #include "world/debug_overlay.h"
-#include "world/map_renderer.h"
-#include "world/npc_sets.h"
 #include "world/world_inbox.h"
 
 namespace vd {
@@ -57,50 +46,6 @@ std::string number_text(double v) {
     return format_real(v);
 }
 
-// A value of a message as printed lines show it; "None" when absent.
-std::string shown(const Json* value) { return (value && !value->is_null()) ? to_display(*value) : "None"; }
-
-// An id counts only when present and not null, false, 0 or empty.
-bool truthy(const Json* value) {
-    if (!value || value->is_null()) return false;
-    if (value->is_boolean()) return value->get<bool>();
-    if (value->is_number()) return value->get<double>() != 0.0;
-    if (value->is_string() || value->is_array() || value->is_object()) return !value->empty();
-    return true;
-}
-
-std::string base_name_of(const std::string& map_filename) {
-    const std::string suffix = ".tmx";
-    if (map_filename.size() >= suffix.size() &&
-        map_filename.compare(map_filename.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return map_filename.substr(0, map_filename.size() - suffix.size());
-    return map_filename;
-}
-
-bool equals_ignoring_case(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-MapCollision collision_of(const TmxMap& map) {
-    MapCollision collision;
-    collision.tile_width = map.tilewidth;
-    collision.tile_height = map.tileheight;
-    collision.width = map.width;
-    collision.height = map.height;
-    for (const TmxLayer* layer : map.visible_tile_layers()) {
-        if (!layer->properties.flag("collision").value_or(false)) continue;
-        MapCollision::Layer solid;
-        solid.width = layer->width;
-        solid.height = layer->height;
-        solid.tiles.reserve(layer->cells.size());
-        for (std::uint32_t raw : layer->cells) solid.tiles.push_back(raw & ~TMX_FLAG_MASK);
-        collision.layers.push_back(std::move(solid));
-    }
-    return collision;
-}
-
 bool is_key_press(const SDL_Event& event, SDL_Keycode key) {
     return event.type == SDL_KEYDOWN && event.key.keysym.sym == key;
 }
@@ -111,7 +56,7 @@ bool is_key_press(const SDL_Event& event, SDL_Keycode key) {
 // Construction
 
 GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_ref, const std::string& map_file)
-    : player(std::move(player_ref)), client(&connection_ref), map_filename(map_file), draw_pace_(config().UNFOCUSED_FPS) {
+    : player(std::move(player_ref)), client(&connection_ref), draw_pace_(config().UNFOCUSED_FPS) {
     print_line("[DEBUG] GameLoop created. Player starting at: (" + number_text(player->x) + ", " +
                number_text(player->y) + ")");
     audio_ = std::make_unique<AudioManager>();
@@ -125,27 +70,24 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     controls = std::make_unique<PlayControls>(KeyBindings::load(key_bindings_path()));
     controls_overlay = std::make_unique<ControlsOverlay>();
     pad_cursor = std::make_unique<InventoryPadCursor>();
-    enemy_manager = std::make_unique<ClientEnemyManager>();
     _movement_update_timer = 0.0;
 
-    current_map = load_map(map_filename);
-    portal_manager = std::make_unique<PortalManager>(Portal(config().SCREEN_WIDTH, config().SCREEN_HEIGHT),
-                                                     load_portals());
-    current_map_id = get_map_id_from_filename(map_filename);
-    music_->enter(current_map_id);
     char_id = player->id;
+    stay_ = std::make_unique<MapStay>(map_assets_.get(map_file), *player);
+    music_->enter(stay_->current_map_id);
     sound_ = std::make_unique<WorldSound>(*audio_, char_id);
-    networked_players = std::make_unique<NetworkedPlayers>(char_id);
+    add_map_change_listener([this](MapStay& stay) {
+        sound_->travelled();
+        music_->enter(stay.current_map_id);
+    });
     chat = std::make_unique<Chat>([connection = client](const Json& line) { connection->send_json(line); }, char_id,
                                   FallbackFont(Font::system(config().FONT_NAME, ChatView::FONT_SIZE), ChatView::FONT_SIZE));
     chat->set_enabled(client->server_features().has("chat"));
     chat->set_open_key([this](const SDL_Event& event) { return controls->press_action(event) == InputAction::chat; });
 
-    background_image = load_background_image(map_filename);
-
+    _register_routes();
     _install_dispatcher();
     inventory_window->request_inventory();
-    _load_npcs();
 
     status_window_open = false;
     status_window.reset();
@@ -155,47 +97,12 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     exiting_to_menu = false;
 
     player->set_game(this);
-    camera = std::make_unique<Camera>(current_map.pixel_width(), current_map.pixel_height());
 }
 
 GameLoop::~GameLoop() {
     // The handler may stay installed on the connection: from now on it drops what it receives.
     if (inbox_) inbox_->close();
     if (player && player->game == this) player->set_game(nullptr);
-}
-
-TmxMap GameLoop::load_map(const std::string& map_file) {
-    TmxMap map = TmxMap::load(get_asset_path("maps/" + map_file));
-    map_renderer_ = std::make_unique<MapRenderer>(map);
-    collision_ = collision_of(map);
-    return map;
-}
-
-SurfacePtr GameLoop::load_background_image(const std::string& map_file) {
-    const std::string base = base_name_of(map_file);
-    std::string error;
-    SurfacePtr image = load_image(get_asset_path("maps/" + base + "/" + base + ".png"), &error);
-    if (!image) {
-        print_line("Failed to load background image for " + map_file + ": " + error);
-        return create_surface(BASE_WIDTH, BASE_HEIGHT);
-    }
-    if (image->w != BASE_WIDTH || image->h != BASE_HEIGHT) image = scale(image.get(), BASE_WIDTH, BASE_HEIGHT);
-    // An opaque backdrop covers the whole world surface: drawing it is a plain copy.
-    if (image && MapRenderer::fully_opaque(image.get())) SDL_SetSurfaceBlendMode(image.get(), SDL_BLENDMODE_NONE);
-    return image;
-}
-
-std::vector<PortalEntry> GameLoop::load_portals() const {
-    std::vector<PortalEntry> portals;
-    for (const TmxObject* object : current_map.all_objects()) {
-        if (object->name.empty() || !equals_ignoring_case(object->name, "portal")) continue;
-        PortalEntry entry;
-        entry.radius = object->properties.amount("radius").value_or(0.2);
-        entry.x = object->x + object->width / 2.0;
-        entry.y = object->y + object->height / 2.0;
-        portals.push_back(entry);
-    }
-    return portals;
 }
 
 void GameLoop::_install_dispatcher() {
@@ -205,49 +112,28 @@ void GameLoop::_install_dispatcher() {
     print_line("[DEBUG] on_message overwritten: GameLoop.handle_server_message (queued for the main thread)");
 }
 
-void GameLoop::_load_npcs() {
-    std::string reason;
-    std::optional<NpcGroup> group = NpcSets::get_map_npcs(base_name_of(map_filename), reason);
-    if (!group) {
-        print_line("Failed to load map module for " + map_filename + ": " + reason);
-        npc_group = NpcGroup();
-        return;
-    }
-    npc_group = std::move(*group);
-    for (auto& npc : npc_group) {
-        npc->player_ref = player.get();
-        npc->load_action_frames(npc->action);
-        if (!npc->frames.empty()) {
-            const auto index = static_cast<std::size_t>(std::clamp<int>(npc->frame_index, 0,
-                                                                        static_cast<int>(npc->frames.size()) - 1));
-            npc->image = npc->frames[index];
-            npc->rect = SDL_Rect{static_cast<int>(npc->x), static_cast<int>(npc->y), npc->image ? npc->image->w : 0,
-                                 npc->image ? npc->image->h : 0};
-        } else {
-            print_line("Warning: No frames loaded for NPC action " + npc->action);
-        }
-    }
+void GameLoop::replace_stay(std::unique_ptr<MapStay> next) {
+    if (!next) return;
+    next_stay_ = std::move(next);
+    if (!in_frame_) _take_next_stay();
+}
+
+void GameLoop::add_map_change_listener(MapChangeListener listener) {
+    if (listener) map_change_listeners_.push_back(std::move(listener));
+}
+
+void GameLoop::_take_next_stay() {
+    if (!next_stay_) return;
+    stay_ = std::move(next_stay_);
+    for (const MapChangeListener& listener : map_change_listeners_) listener(*stay_);
 }
 
 // ---------------------------------------------------------------------------------------------
 // What the player reads of its game loop
 
-const MapCollision* GameLoop::collision_map() const { return &collision_; }
+const MapCollision* GameLoop::collision_map() const { return stay_->collision_map(); }
 
-std::optional<EnemyList> GameLoop::enemy_boxes() const {
-    if (!enemy_manager) return std::nullopt;
-    EnemyList list;
-    for (const auto& [id, enemy] : enemy_manager->enemies) {
-        EnemyBox box;
-        box.id = id;
-        box.x = enemy.x;
-        box.y = enemy.y;
-        box.width = enemy.collision_width;
-        box.height = enemy.collision_height;
-        list.push_back(std::move(box));
-    }
-    return list;
-}
+std::optional<EnemyList> GameLoop::enemy_boxes() const { return stay_->enemy_boxes(); }
 
 GameClient* GameLoop::connection() const { return client; }
 
@@ -275,7 +161,7 @@ void GameLoop::_send_position_report() {
     Json data = Json::object();
     data["position"] = Json::array({position_value(player->x), position_value(player->y)});
     data["direction"] = player->direction;
-    data["map_id"] = current_map_id;
+    data["map_id"] = stay_->current_map_id;
     Json message = Json::object();
     message["action"] = "update_state";
     message["data"] = std::move(data);
@@ -305,6 +191,7 @@ GameLoop::FrameOutcome GameLoop::_run_frame(Window& window) {
     last_frame_ms_ = elapsed_ms;
     const double dt = elapsed_ms / 1000.0;
 
+    in_frame_ = true;
     _apply_server_messages();
     const FrameOutcome events = _handle_events(window);
     sound_->after_input(player->attacking, play_hud->blocks_play());
@@ -312,11 +199,15 @@ GameLoop::FrameOutcome GameLoop::_run_frame(Window& window) {
     if (events == FrameOutcome::quit) print_line("[GameLoop] Quit event detected");
     if (_update_all(dt) == FrameOutcome::countdown_finished) {
         print_line("[GameLoop] Main menu return from update");
+        in_frame_ = false;
         return FrameOutcome::countdown_finished;
     }
     // A minimised or hidden window shows nothing, and one behind others is drawn less often.
     if (draw_pace_.draw_now(window.get() ? SDL_GetWindowFlags(window.get()) : 0, SDL_GetTicks64()))
         _draw_all(window);
+    // Nothing of the frame points into the stay any more: a change of map takes effect here.
+    in_frame_ = false;
+    _take_next_stay();
     return events;
 }
 
@@ -324,7 +215,8 @@ void GameLoop::_apply_server_messages() {
     if (!inbox_) return;
     for (const Json& message : inbox_->take_all()) {
         try {
-            sound_->hear(message, *enemy_manager, SDL_Rect{last_camera_offset_.first, last_camera_offset_.second, BASE_WIDTH, BASE_HEIGHT});
+            const auto [cam_x, cam_y] = stay_->camera_offset();
+            sound_->hear(message, *stay_->enemy_manager, SDL_Rect{cam_x, cam_y, BASE_WIDTH, BASE_HEIGHT});
             handle_server_message(message);
         } catch (const std::exception& e) {
             // A failing rule ends the handling of that message only.
@@ -413,24 +305,10 @@ void GameLoop::_start_leaving(SDL_Surface* screen) {
     show_menu = false;
 }
 
-std::optional<SDL_Point> GameLoop::_head_of(const Json& id) const {
-    // Other players are drawn whatever their record says; the player only once spawned.
-    const Player* figure = id == char_id ? (player->spawned ? player.get() : nullptr) : networked_players->find(id);
-    if (!figure) return std::nullopt;
-    // The position may come from the server: far outside any map it is pinned, well inside int, so that
-    // placing the bubble in the view cannot overflow.
-    return SDL_Point{pixel_int(figure->x) + figure->collision_width / 2, pixel_int(figure->y) - 8};
-}
-
 void GameLoop::_handle_click(Window& window, int x, int y) {
     const auto [vx, vy] = Letterbox::for_window(window.width(), window.height()).window_to_virtual(x, y);
-    const std::pair<int, int> world{vx + last_camera_offset_.first, vy + last_camera_offset_.second};
-    for (auto& npc : npc_group) {
-        if (npc->is_clicked(world)) {
-            npc->handle_click();
-            break;
-        }
-    }
+    const auto [cam_x, cam_y] = stay_->camera_offset();
+    stay_->click({vx + cam_x, vy + cam_y});
 }
 
 void GameLoop::_do_action(InputAction action, Window& window) {
@@ -492,10 +370,7 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
         _send_position_report();
     }
 
-    portal_manager->update(dt);
-    npc_group.update(dt * 1000.0);
-    enemy_manager->update(dt);
-    networked_players->update(dt);
+    stay_->update(dt);
 
     if (exiting_to_menu && countdown_popup) {
         if (countdown_popup->cancelled) {
@@ -506,7 +381,6 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
         }
     }
 
-    std::erase_if(damage_numbers, [dt](DamageNumber& number) { return !number.update(dt); });
     notice.update(dt);
     play_hud->update(dt);
     chat->update(dt);
@@ -516,10 +390,6 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-std::pair<double, double> GameLoop::_camera_offset() const {
-    return {static_cast<double>(last_camera_offset_.first), static_cast<double>(last_camera_offset_.second)};
-}
-
 void GameLoop::_draw_all(Window& window) {
     SDL_Surface* screen = window.surface();
     // A window of the world's size, with the same colour layout, shows exactly what the world
@@ -527,10 +397,7 @@ void GameLoop::_draw_all(Window& window) {
     const bool direct = LetterboxScaler::shows_unchanged(virtual_surface.get(), screen);
     SDL_Surface* world = direct ? screen : virtual_surface.get();
 
-    camera->update(*player);
-    const int cam_x = camera->offset.first;
-    const int cam_y = camera->offset.second;
-    last_camera_offset_ = camera->offset;
+    const auto [cam_x, cam_y] = stay_->follow_player();
 
     // Without window-sized parts over the world, a GPU renderer scales the world itself.
     const bool overlays = inventory_window->is_open || (show_menu && game_menu) || (exiting_to_menu && countdown_popup) ||
@@ -538,16 +405,9 @@ void GameLoop::_draw_all(Window& window) {
     const bool gpu_may_scale = window.path() == Window::Path::renderer && !overlays;
     // Scaled down here, the window shows only some of the world's rows: a moving camera's background
     // is written in those alone.
-    _draw_background(world, cam_x, cam_y, direct || gpu_may_scale ? nullptr : scaler_.shown_rows(world, screen));
-    for (const auto& npc : npc_group)
-        if (npc->image) blit(npc->image.get(), world, npc->rect.x - cam_x, npc->rect.y - cam_y);
-    enemy_manager->draw(world, cam_x, cam_y);
-    networked_players->draw(world, cam_x, cam_y);
-    if (player->spawned) player->draw(world, -cam_x, -cam_y);
-    for (auto& number : damage_numbers) number.draw(world, cam_x, cam_y);
-    portal_manager->draw(world, cam_x, cam_y);
+    stay_->draw(world, direct || gpu_may_scale ? nullptr : scaler_.shown_rows(world, screen));
     play_hud->draw(world, cam_x, cam_y);
-    chat->draw_bubbles(world, cam_x, cam_y, [this](const Json& id) { return _head_of(id); });
+    chat->draw_bubbles(world, cam_x, cam_y, [this](const Json& id) { return stay_->head_of(id); });
     notice.draw(world);
     if (status_window_open && status_window) status_window->draw(world);
     // The chat sits above the health panel, which shares the bottom-left corner.
@@ -575,28 +435,6 @@ void GameLoop::_draw_all(Window& window) {
     window.present();
 }
 
-void GameLoop::_draw_background(SDL_Surface* world, int cam_x, int cam_y, const Uint8* shown_rows) {
-    if (!world) return;
-    const BackgroundCache::Key key{cam_x, cam_y, world->w, world->h, world->format->format, background_image.get(),
-                                   map_renderer_.get()};
-    // A camera that stands still gets the whole picture: it is kept for the frames after.
-    const Uint8* rows = background_.moved(key) ? shown_rows : nullptr;
-    background_.draw(world, key, [&](SDL_Surface* target) {
-        SDL_BlendMode backdrop_mode = SDL_BLENDMODE_BLEND;
-        if (background_image) SDL_GetSurfaceBlendMode(background_image.get(), &backdrop_mode);
-        // An opaque backdrop of the world's size is what lies under the tiles: it is written with
-        // them, each pixel once.
-        if (background_image && backdrop_mode == SDL_BLENDMODE_NONE && background_image->w == target->w &&
-            background_image->h == target->h) {
-            map_renderer_->draw(target, cam_x, cam_y, background_image.get(), rows);
-            return;
-        }
-        if (!background_image || backdrop_mode != SDL_BLENDMODE_NONE) SDL_FillRect(target, nullptr, 0);
-        if (background_image) blit(background_image.get(), target, 0, 0);
-        map_renderer_->draw(target, cam_x, cam_y);
-    }, rows);
-}
-
 void GameLoop::_draw_debug_overlay(SDL_Surface* screen) { DebugOverlay::draw(screen, *player, now_ms()); }
 
 // ---------------------------------------------------------------------------------------------
@@ -607,144 +445,6 @@ void GameLoop::_update_player_weapon() {
     player->update_equipped_weapon(weapon ? *weapon : Json());
     // The status window shows the worn items' stats as bonuses.
     player->equipment = inventory_window->worn_equipment();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Dispatch of server messages
-
-void GameLoop::handle_server_message(const Json& message) {
-    const Json* action_field = find_field(message, "action");
-    const std::string action = (action_field && action_field->is_string()) ? action_field->get<std::string>() : "";
-
-    // 1. Failure reports, whatever the action.
-    if (string_or(message, "status", "") == "error") {
-        print_line("[Server Error] " + printable(string_or(message, "message", "Unknown error")));
-        play_hud->handle_failure(action, message);
-        return;
-    }
-    // 2. Inventory replies.
-    static const char* const INVENTORY_ACTIONS[] = {"inventory_data", "item_moved",   "item_equipped",
-                                                    "item_unequipped", "item_dropped", "item_added"};
-    for (const char* inventory_action : INVENTORY_ACTIONS) {
-        if (action == inventory_action) {
-            inventory_window->handle_response(action, object_or_empty(message, "data"));
-            return;
-        }
-    }
-    if (action == "character_update") {
-        const Json character = object_or_empty(message, "character");
-        if (!character.empty()) {
-            player->stats = object_or_empty(character, "stats");
-            print_line("[GameLoop] Character stats updated");
-        }
-        return;
-    }
-    if (action == "map_snapshot") {
-        const Json players = array_or_empty(message, "players");
-        print_line("[DEBUG] Received map_snapshot with " + std::to_string(players.size()) +
-                   " players: " + to_display(players));
-        networked_players->handle_snapshot(players);
-        print_line("[DEBUG] Current networked players: " + to_display(networked_players->ids()));
-        return;
-    }
-    if (action == "player_spawn" || action == "player_update") {
-        const Json record = object_or_empty(message, "player");
-        if (record.empty()) {
-            print_line("[WARNING] " + action + " received with no player data");
-            return;
-        }
-        if (action == "player_update") {
-            networked_players->handle_update(record);
-            return;
-        }
-        print_line("[DEBUG] player_spawn received: " + to_display(record));
-        networked_players->handle_spawn(record);
-        print_line("[DEBUG] Networked players after spawn: " + to_display(networked_players->ids()));
-        return;
-    }
-    if (action == "player_despawn") {
-        const Json* id = find_field(message, "char_id");
-        if (!id || id->is_null()) {
-            print_line("[WARNING] player_despawn received with no char_id");
-            return;
-        }
-        networked_players->handle_despawn(*id);
-        print_line("[DEBUG] Networked players after despawn: " + to_display(networked_players->ids()));
-        return;
-    }
-    if (action == "enemy_spawn") {
-        const Json record = object_or_empty(message, "data");
-        if (record.empty()) return;
-        print_line("[DEBUG] enemy_spawn received: " + shown(find_field(record, "name")) +
-                   " (ID: " + shown(find_field(record, "id")) + ")");
-        enemy_manager->add_enemy(record);
-        return;
-    }
-    if (action == "enemy_death") {
-        const Json data = object_or_empty(message, "data");
-        const Json* id = find_field(data, "id");
-        if (!truthy(id)) return;
-        print_line("[DEBUG] enemy_death received for ID: " + to_display(*id));
-        enemy_manager->remove_enemy(*id);
-        return;
-    }
-    if (action == "enemy_update") {
-        for (const Json& record : array_or_empty(message, "data")) enemy_manager->update_enemy(record);
-        return;
-    }
-    if (action == "attack_ok") {
-        const Json data = object_or_empty(message, "data");
-        const Json* enemy_id = find_field(data, "enemy_id");
-        const Json* damage = find_field(data, "damage");
-        print_line("[Combat] Hit enemy " + shown(enemy_id) + " for " + shown(damage) + " damage!");
-        if (!enemy_id || !damage || !damage->is_number()) return;
-        if (const Enemy* enemy = enemy_manager->find(*enemy_id))
-            damage_numbers.emplace_back(enemy->x, enemy->y - 30, damage->get<double>());
-        return;
-    }
-    if (action == "player_damaged") {
-        const Json data = object_or_empty(message, "data");
-        const Json* damage = find_field(data, "damage");
-        const Json* enemy_name = find_field(data, "enemy_name");
-        const std::string name = (enemy_name && !enemy_name->is_null()) ? to_display(*enemy_name) : "Enemy";
-        print_line("[Combat] " + name + " hit you for " + shown(damage) + " damage!");
-        if (damage && damage->is_number()) {
-            player->take_damage(damage->get<double>());
-            damage_numbers.emplace_back(player->x, player->y - 30, damage->get<double>(), true);
-        }
-        return;
-    }
-    if (action == "item_dropped_from_enemy") {
-        const Json data = object_or_empty(message, "data");
-        const Json item = object_or_empty(data, "item");
-        const std::string item_name = string_or(object_or_empty(item, "seed_data"), "name", "Item");
-        const Json* enemy_name = find_field(data, "enemy_name");
-        const std::string from = (enemy_name && !enemy_name->is_null()) ? to_display(*enemy_name) : "Enemy";
-        print_line("[Loot] You received " + printable(item_name) + " from " + from + "!");
-        if (inventory_window->is_open) inventory_window->request_inventory();
-        return;
-    }
-    if (action == "inventory_full") {
-        const std::string text = string_or(object_or_empty(message, "data"), "message", "Inventory is full!");
-        print_line("[!] " + printable(text));
-        notice.show(text);
-        return;
-    }
-    if (action == "chat_message" && chat->enabled()) {
-        chat->handle_message(message);
-        return;
-    }
-    if (action == "server_debug_hitbox") {
-        const Json report = object_or_empty(message, "data");
-        print_line("[CLIENT_DEBUG] Received server_debug_hitbox message");
-        print_line("[CLIENT_DEBUG] Server hitbox data: attack_rect=" + shown(find_field(report, "attack_rect")) +
-                   ", enemy_rect=" + shown(find_field(report, "enemy_rect")));
-        player->update_server_debug_data(report);
-        return;
-    }
-    // The additions the server announced go to the play loop's display.
-    if (play_hud->handle_message(action, message)) return;
-    print_line("[DEBUG] Unknown server action received: " + shown(action_field));
 }
 
 }  // namespace vd

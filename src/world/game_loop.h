@@ -1,6 +1,8 @@
 #pragma once
-// One stay in the world: one character on one map, from entering the game until the player
-// leaves to the title menu or closes the window.
+// One session in the world: one character, from entering the game until the player leaves to the
+// title menu or closes the window. The session keeps what lives that long (the connection, the
+// player, the inventory, the HUD, the chat, the menus and the key bindings); what belongs to one map
+// lives in its MapStay, which a change of map replaces whole between two frames.
 //
 // Threading: the connection's handler only queues each message in a shared inbox; the frame
 // applies them on the main thread, in arrival order, before it handles the frame's events. So the
@@ -8,6 +10,7 @@
 // ever touched by the main thread and needs no lock around update and drawing.
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,21 +18,17 @@
 #include <vector>
 
 #include "common/json_util.h"
-#include "common/tmx_map.h"
 #include "gfx/draw_pace.h"
 #include "gfx/font.h"
 #include "gfx/frame_clock.h"
 #include "gfx/surface.h"
 #include "input/input_action.h"
-#include "player/map_collision.h"
+#include "network/message_routes.h"
 #include "player/player_game.h"
-#include "world/camera.h"
 #include "world/letterbox.h"
-#include "world/background_cache.h"
 #include "world/letterbox_scaler.h"
-#include "world/npc_group.h"
+#include "world/map_stay.h"
 #include "world/notice.h"
-#include "world/portal_manager.h"
 
 namespace vd {
 
@@ -37,16 +36,12 @@ class AudioManager;
 class Chat;
 class CharacterStatusWindow;
 class ControlsOverlay;
-class ClientEnemyManager;
 class CountdownPopup;
-class DamageNumber;
 class GameClient;
 class GameMenu;
 class InventoryPadCursor;
 class InventoryWindow;
 class MapMusic;
-class MapRenderer;
-class NetworkedPlayers;
 class PlayControls;
 class PlayLoopHud;
 class Player;
@@ -65,8 +60,11 @@ public:
     // What a frame's event step or update step asks of the loop.
     enum class FrameOutcome { keep_going, quit, countdown_finished };
 
-    // Loads the map, its backdrop and portals and installs the dispatcher on the connection.
-    // A map file that cannot be read throws TmxError (the game is then not entered).
+    // Called once a new stay has taken over, before its first frame (sound, the arrival's title).
+    using MapChangeListener = std::function<void(MapStay& stay)>;
+
+    // Loads the map's stay (its map, backdrop and portals) and installs the dispatcher on the
+    // connection. A map file that cannot be read throws TmxError (the game is then not entered).
     GameLoop(GameClient& client, std::shared_ptr<Player> player, const std::string& map_filename);
     ~GameLoop() override;
     GameLoop(const GameLoop&) = delete;
@@ -80,9 +78,17 @@ public:
     // Gives the player the weapon worn in the inventory, or none.
     void _update_player_weapon();
 
-    TmxMap load_map(const std::string& map_filename);
-    SurfacePtr load_background_image(const std::string& map_filename);
-    std::vector<PortalEntry> load_portals() const;
+    // The stay on the map the player is on now.
+    MapStay& stay() { return *stay_; }
+    const MapStay& stay() const { return *stay_; }
+    // Hands over to `next` after the frame that is running (at once when no frame runs): the old
+    // stay is dropped whole, the listeners hear of the new one.
+    void replace_stay(std::unique_ptr<MapStay> next);
+    void add_map_change_listener(MapChangeListener listener);
+    // The session's own routes (the stay routes what concerns its map).
+    MessageRoutes& routes() { return routes_; }
+    // The loaded assets of the last maps of the session.
+    MapAssetCache& map_assets() { return map_assets_; }
 
     // ---- the frame's steps ----
     void _setup_loop_variables(SDL_Surface* screen);
@@ -93,11 +99,6 @@ public:
     FrameOutcome _handle_events(Window& window);
     FrameOutcome _update_all(double dt);
     void _draw_all(Window& window);
-    // The backdrop and the tile layers for the camera at (cam_x, cam_y). With `shown_rows` (a flag
-    // per world row) and a camera that moved since the last frame, only the flagged rows are sure
-    // to get them.
-    void _draw_background(SDL_Surface* world, int cam_x, int cam_y, const Uint8* shown_rows = nullptr);
-    const BackgroundCache& background_cache() const { return background_; }
     void _draw_debug_overlay(SDL_Surface* screen);
     // One frame: wait for the clock, then messages, events, update and drawing.
     FrameOutcome _run_frame(Window& window);
@@ -113,27 +114,17 @@ public:
     GameClient* client;
     Font font;
     std::unique_ptr<InventoryWindow> inventory_window;
-    std::unique_ptr<ClientEnemyManager> enemy_manager;
-    std::vector<DamageNumber> damage_numbers;
     FrameClock clock;
     double _movement_update_timer = 0.0;
     std::pair<double, double> _last_sent_pos{0.0, 0.0};
     std::optional<std::string> _last_sent_direction;
-    std::string map_filename;
-    TmxMap current_map;
-    long long current_map_id = 0;
-    std::unique_ptr<PortalManager> portal_manager;
     Json char_id;
-    std::unique_ptr<NetworkedPlayers> networked_players;
-    SurfacePtr background_image;
-    NpcGroup npc_group;
     bool status_window_open = false;
     std::unique_ptr<CharacterStatusWindow> status_window;
     bool show_menu = false;
     std::unique_ptr<GameMenu> game_menu;
     std::unique_ptr<CountdownPopup> countdown_popup;
     bool exiting_to_menu = false;
-    std::unique_ptr<Camera> camera;
     SurfacePtr virtual_surface;
     // The "inventory_full" notification, drawn in red over the world.
     Notice notice;
@@ -149,7 +140,13 @@ public:
 
 private:
     void _install_dispatcher();
-    void _load_npcs();
+    void _register_routes();
+    void _on_character_update(const Json& message);
+    void _on_item_dropped(const Json& message);
+    void _on_inventory_full(const Json& message);
+    void _on_server_debug_hitbox(const Json& message);
+    // Puts the waiting stay in place of the current one (after a frame).
+    void _take_next_stay();
     void _send_position_report();
     // What a key press or a pad button asks for in play.
     void _do_action(InputAction action, Window& window);
@@ -160,20 +157,19 @@ private:
     void _take_screenshot(Window& window);
     void _handle_click(Window& window, int x, int y);
     void _start_leaving(SDL_Surface* screen);
-    // Where a figure's speech bubble points: above the head of the player or another player.
-    std::optional<SDL_Point> _head_of(const Json& char_id) const;
-    std::pair<double, double> _camera_offset() const;
 
     std::unique_ptr<AudioManager> audio_;
     std::unique_ptr<MapMusic> music_;
     std::unique_ptr<WorldSound> sound_;
-    std::unique_ptr<MapRenderer> map_renderer_;
-    MapCollision collision_;
+    MapAssetCache map_assets_;
+    std::unique_ptr<MapStay> stay_;
+    std::unique_ptr<MapStay> next_stay_;  // takes over after the running frame
+    bool in_frame_ = false;
+    std::vector<MapChangeListener> map_change_listeners_;
+    MessageRoutes routes_;
     std::shared_ptr<WorldInbox> inbox_;
     double last_frame_ms_ = 0.0;
-    std::pair<int, int> last_camera_offset_{0, 0};
     LetterboxScaler scaler_;
-    BackgroundCache background_;
     DrawPace draw_pace_;
     bool gpu_scaled_ = false;  // the last frame went to the window as the world, scaled by the GPU
 };

@@ -191,7 +191,7 @@ TEST_F(ReferenceFrameTest, FramesOfAMovingCameraMatchTheStraightforwardFrame) {
             s.player().x += shifts[i];
             GameLoop& loop = s.loop();
             loop._draw_all(window);
-            kept_frames += loop.background_cache().last_was_kept();
+            kept_frames += loop.stay().background_cache().last_was_kept();
             SDL_Surface* screen = window.surface();
             SurfacePtr shown(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, screen->format->format));
             SDL_BlitSurface(screen, nullptr, shown.get(), nullptr);

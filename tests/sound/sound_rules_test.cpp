@@ -157,7 +157,7 @@ TEST(WorldSound, EachEventMakesItsSoundOnce) {
     }
 }
 
-TEST(WorldSound, TheSwingTheFallAndTheReturnSoundOnTheirEdges) {
+TEST(WorldSound, TheSwingTheFallTheReturnAndTravel) {
     test::DiskAudio disk;
     AudioManager audio;
     WorldSound sound(audio, Json(7));
@@ -177,6 +177,9 @@ TEST(WorldSound, TheSwingTheFallAndTheReturnSoundOnTheirEdges) {
         sound.after_input(s.attacking, s.fallen);
         EXPECT_EQ(sounding(audio), s.heard);
     }
+    Mix_HaltChannel(-1);
+    sound.travelled();
+    EXPECT_EQ(sounding(audio), std::multiset<std::string>{"portal"});
 }
 
 TEST(MenuSound, MovesTickAndChoicesChime) {

@@ -114,7 +114,7 @@ TEST_F(GameLoopTest, StartOfPlaySendsInventoryThenMapStateThenPosition) {
     EXPECT_EQ(lines[1], R"({"action":"request_map_state"})");
     // The map is not in the map table: it reports the default map id.
     EXPECT_EQ(lines[2], R"({"action":"update_state","data":{"position":[1200,895],"direction":"right","map_id":100001}})");
-    EXPECT_EQ(game->current_map_id, 100001);
+    EXPECT_EQ(game->stay().current_map_id, 100001);
 }
 
 TEST_F(GameLoopTest, PositionIsReportedOnlyOnChangeAndAtMostEveryTenthOfASecond) {
@@ -174,8 +174,8 @@ struct DispatchCase {
 
 TEST_F(GameLoopTest, DispatcherAppliesEachMessageAsItsRuleSays) {
     build();
-    game->enemy_manager->add_enemy(enemy_record(7, 1300, 900));
-    game->enemy_manager->add_enemy(enemy_record("e17", 1500, 880));
+    game->stay().enemy_manager->add_enemy(enemy_record(7, 1300, 900));
+    game->stay().enemy_manager->add_enemy(enemy_record("e17", 1500, 880));
     ASSERT_EQ(server.wait_for_lines(1).size(), 1u);  // get_inventory
 
     const std::vector<DispatchCase> cases = {
@@ -188,60 +188,60 @@ TEST_F(GameLoopTest, DispatcherAppliesEachMessageAsItsRuleSays) {
          {"[Server Error] Slot?[2J?taken?"},
          [](GameLoop&, Player&) {}},
         {"error report without text", Json{{"action", "attack_ok"}, {"status", "error"}}, {"[Server Error] Unknown error"},
-         [](GameLoop& g, Player&) { EXPECT_TRUE(g.damage_numbers.empty()); }},
+         [](GameLoop& g, Player&) { EXPECT_TRUE(g.stay().damage_numbers.empty()); }},
         {"enemy_death with id 0 is ignored", Json{{"action", "enemy_death"}, {"data", {{"id", 0}}}}, {},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.enemy_manager->enemies.size(), 2u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().enemy_manager->enemies.size(), 2u); }},
         {"enemy_death without data", Json{{"action", "enemy_death"}}, {},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.enemy_manager->enemies.size(), 2u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().enemy_manager->enemies.size(), 2u); }},
         {"attack_ok for a known enemy adds a number above it",
          Json{{"action", "attack_ok"}, {"data", {{"enemy_id", 7}, {"damage", 40}}}},
          {"[Combat] Hit enemy 7 for 40 damage!"},
          [](GameLoop& g, Player&) {
-             ASSERT_EQ(g.damage_numbers.size(), 1u);
-             EXPECT_DOUBLE_EQ(g.damage_numbers[0].x, 1300);
-             EXPECT_DOUBLE_EQ(g.damage_numbers[0].y, 870);
-             EXPECT_FALSE(g.damage_numbers[0].is_player);
+             ASSERT_EQ(g.stay().damage_numbers.size(), 1u);
+             EXPECT_DOUBLE_EQ(g.stay().damage_numbers[0].x, 1300);
+             EXPECT_DOUBLE_EQ(g.stay().damage_numbers[0].y, 870);
+             EXPECT_FALSE(g.stay().damage_numbers[0].is_player);
          }},
         {"attack_ok with the id in the other JSON type finds nothing",
          Json{{"action", "attack_ok"}, {"data", {{"enemy_id", "7"}, {"damage", 5}}}},
          {"[Combat] Hit enemy 7 for 5 damage!"},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.damage_numbers.size(), 1u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().damage_numbers.size(), 1u); }},
         {"enemy_death removes the enemy", Json{{"action", "enemy_death"}, {"data", {{"id", 7}}}},
          {"[DEBUG] enemy_death received for ID: 7"},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.enemy_manager->enemies.size(), 1u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().enemy_manager->enemies.size(), 1u); }},
         {"attack_ok for an enemy that died prints the hit and shows no number",
          Json{{"action", "attack_ok"}, {"data", {{"enemy_id", 7}, {"damage", 40}}}},
          {"[Combat] Hit enemy 7 for 40 damage!"},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.damage_numbers.size(), 1u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().damage_numbers.size(), 1u); }},
         {"attack_ok without fields", Json{{"action", "attack_ok"}}, {"[Combat] Hit enemy None for None damage!"},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.damage_numbers.size(), 1u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().damage_numbers.size(), 1u); }},
         {"player_damaged for 12", Json{{"action", "player_damaged"}, {"data", {{"damage", 12}, {"enemy_name", "Slime"}}}},
          {"[Combat] Slime hit you for 12 damage!"},
          [](GameLoop& g, Player& p) {
              EXPECT_DOUBLE_EQ(p.current_hp, 38);
              EXPECT_EQ(p.stats["HP"], 38);
-             ASSERT_EQ(g.damage_numbers.size(), 2u);
-             EXPECT_TRUE(g.damage_numbers[1].is_player);
-             EXPECT_DOUBLE_EQ(g.damage_numbers[1].x, 1200);
-             EXPECT_DOUBLE_EQ(g.damage_numbers[1].y, 865);
+             ASSERT_EQ(g.stay().damage_numbers.size(), 2u);
+             EXPECT_TRUE(g.stay().damage_numbers[1].is_player);
+             EXPECT_DOUBLE_EQ(g.stay().damage_numbers[1].x, 1200);
+             EXPECT_DOUBLE_EQ(g.stay().damage_numbers[1].y, 865);
          }},
         {"player_damaged without a number changes nothing",
          Json{{"action", "player_damaged"}, {"data", {{"damage", "lots"}}}},
          {"[Combat] Enemy hit you for lots damage!"},
          [](GameLoop& g, Player& p) {
              EXPECT_DOUBLE_EQ(p.current_hp, 38);
-             EXPECT_EQ(g.damage_numbers.size(), 2u);
+             EXPECT_EQ(g.stay().damage_numbers.size(), 2u);
          }},
         {"enemy_update passes every record on", Json{{"action", "enemy_update"}, {"data", Json::array({{{"id", "e17"}, {"health", 3}}, {{"id", 99}, {"x", 5}}})}},
          {"[Warning] Received update for unknown enemy 99, ignoring"},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.enemy_manager->enemies.size(), 1u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().enemy_manager->enemies.size(), 1u); }},
         {"enemy_update with an empty array", Json{{"action", "enemy_update"}, {"data", Json::array()}}, {},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.enemy_manager->enemies.size(), 1u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().enemy_manager->enemies.size(), 1u); }},
         {"enemy_spawn adds the enemy", Json{{"action", "enemy_spawn"}, {"data", enemy_record(8, 100, 100)}},
          {"[DEBUG] enemy_spawn received: Slime (ID: 8)"},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.enemy_manager->enemies.size(), 2u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().enemy_manager->enemies.size(), 2u); }},
         {"enemy_spawn without data", Json{{"action", "enemy_spawn"}}, {},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.enemy_manager->enemies.size(), 2u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().enemy_manager->enemies.size(), 2u); }},
         {"character_update without character", Json{{"action", "character_update"}}, {},
          [](GameLoop&, Player& p) { EXPECT_EQ(p.stats["HP"], 38); }},
         {"character_update without stats empties them", Json{{"action", "character_update"}, {"character", {{"name", "T"}}}},
@@ -259,14 +259,14 @@ TEST_F(GameLoopTest, DispatcherAppliesEachMessageAsItsRuleSays) {
         {"map_snapshot leaves out the local character",
          Json{{"action", "map_snapshot"}, {"players", Json::array({{{"id", 42}, {"x", 1}, {"y", 2}}, {{"id", 5}, {"x", 300}, {"y", 400}, {"name", "Bo"}}})}},
          {"[DEBUG] Current networked players: [5]"},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.networked_players->other_players.size(), 1u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().networked_players->other_players.size(), 1u); }},
         {"player_spawn without player", Json{{"action", "player_spawn"}}, {"[WARNING] player_spawn received with no player data"},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.networked_players->other_players.size(), 1u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().networked_players->other_players.size(), 1u); }},
         {"player_update with an empty player", Json{{"action", "player_update"}, {"player", Json::object()}},
          {"[WARNING] player_update received with no player data"}, [](GameLoop&, Player&) {}},
         {"player_spawn adds a player", Json{{"action", "player_spawn"}, {"player", {{"id", 6}, {"x", 10}, {"y", 20}}}},
          {"[DEBUG] Networked players after spawn: [5,6]"},
-         [](GameLoop& g, Player&) { EXPECT_EQ(g.networked_players->other_players.size(), 2u); }},
+         [](GameLoop& g, Player&) { EXPECT_EQ(g.stay().networked_players->other_players.size(), 2u); }},
         {"player_despawn without char_id", Json{{"action", "player_despawn"}, {"char_id", nullptr}},
          {"[WARNING] player_despawn received with no char_id"}, [](GameLoop&, Player&) {}},
         {"player_despawn with char_id 0 is handed on", Json{{"action", "player_despawn"}, {"char_id", 0}},
@@ -337,11 +337,11 @@ TEST_F(GameLoopTest, ServerMessagesWaitForTheFrameAndAreAppliedInArrivalOrder) {
     // The receive thread only queues: nothing changes until the main thread applies them.
     for (int i = 0; i < 200 && client.queued_messages() < 4; ++i) SDL_Delay(5);
     SDL_Delay(20);
-    EXPECT_TRUE(game->enemy_manager->enemies.empty());
+    EXPECT_TRUE(game->stay().enemy_manager->enemies.empty());
 
     PrintedLines printed;
     game->_apply_server_messages();
-    ASSERT_EQ(game->enemy_manager->enemies.size(), 1u);
+    ASSERT_EQ(game->stay().enemy_manager->enemies.size(), 1u);
     const std::vector<std::string> expected_order = {"[DEBUG] enemy_spawn received: Bat (ID: 3)",
                                                      "[DEBUG] enemy_death received for ID: 3",
                                                      "[DEBUG] enemy_spawn received: Rat (ID: 4)"};
@@ -364,7 +364,7 @@ TEST_F(GameLoopTest, HandlerOutlivesTheLoopSafely) {
 
 TEST_F(GameLoopTest, PortalsAreTheObjectsNamedPortalInAnyCase) {
     GameLoop& g = build();
-    const std::vector<PortalEntry> portals = g.load_portals();
+    const std::vector<PortalEntry> portals = g.stay().load_portals();
     ASSERT_EQ(portals.size(), 3u);
     EXPECT_DOUBLE_EQ(portals[0].x, 132);  // 64x64 at (100, 200)
     EXPECT_DOUBLE_EQ(portals[0].y, 232);
@@ -376,13 +376,13 @@ TEST_F(GameLoopTest, PortalsAreTheObjectsNamedPortalInAnyCase) {
     EXPECT_DOUBLE_EQ(portals[2].x, 1005);
     EXPECT_DOUBLE_EQ(portals[2].y, 50);
     EXPECT_DOUBLE_EQ(portals[2].radius, 0.1);  // saved as text
-    EXPECT_EQ(g.portal_manager->portals.size(), 3u);
+    EXPECT_EQ(g.stay().portal_manager->portals.size(), 3u);
 }
 
 TEST_F(GameLoopTest, CameraCollisionAndSizesComeFromTheMap) {
     GameLoop& g = build();
-    EXPECT_EQ(g.camera->map_width, 80 * 32);
-    EXPECT_EQ(g.camera->map_height, 40 * 32);
+    EXPECT_EQ(g.stay().camera->map_width, 80 * 32);
+    EXPECT_EQ(g.stay().camera->map_height, 40 * 32);
     const MapCollision* collision = g.collision_map();
     ASSERT_NE(collision, nullptr);
     ASSERT_EQ(collision->layers.size(), 2u);  // the hidden layer is not solid
@@ -394,11 +394,11 @@ TEST_F(GameLoopTest, CameraCollisionAndSizesComeFromTheMap) {
 
 TEST_F(GameLoopTest, BackdropIsStretchedToTheWorldSurface) {
     GameLoop& g = build();
-    ASSERT_TRUE(g.background_image);
-    EXPECT_EQ(g.background_image->w, 1920);
-    EXPECT_EQ(g.background_image->h, 1080);
-    EXPECT_EQ(get_pixel(g.background_image.get(), 1, 1).r, 250);  // the 1-pixel mark became 1.5 px
-    EXPECT_EQ(get_pixel(g.background_image.get(), 2, 2).r, 10);
+    ASSERT_TRUE(g.stay().background_image);
+    EXPECT_EQ(g.stay().background_image->w, 1920);
+    EXPECT_EQ(g.stay().background_image->h, 1080);
+    EXPECT_EQ(get_pixel(g.stay().background_image.get(), 1, 1).r, 250);  // the 1-pixel mark became 1.5 px
+    EXPECT_EQ(get_pixel(g.stay().background_image.get(), 2, 2).r, 10);
 }
 
 TEST(GameLoopMissingBackdrop, UsesATransparentBackdropAndSaysSo) {
@@ -408,9 +408,9 @@ TEST(GameLoopMissingBackdrop, UsesATransparentBackdropAndSaysSo) {
     client.connect();
     PrintedLines printed;
     GameLoop g(client, test::make_player(), "world_test.tmx");
-    ASSERT_TRUE(g.background_image);
-    EXPECT_EQ(g.background_image->w, 1920);
-    EXPECT_EQ(get_pixel(g.background_image.get(), 500, 500).a, 0);
+    ASSERT_TRUE(g.stay().background_image);
+    EXPECT_EQ(g.stay().background_image->w, 1920);
+    EXPECT_EQ(get_pixel(g.stay().background_image.get(), 500, 500).a, 0);
     bool said = false;
     for (const auto& line : printed.lines)
         said |= line.rfind("Failed to load background image for world_test.tmx: ", 0) == 0;
@@ -438,7 +438,7 @@ TEST_F(GameLoopTest, DrawsTheWorldInTheLetterboxOfTheWindow) {
     start(window);
     game->_draw_all(window);
     // Camera: x 1200 - 960 = 240; feet at 1023 -> 1023 - 990 = 33.
-    EXPECT_EQ(game->camera->offset, std::make_pair(240, 33));
+    EXPECT_EQ(game->stay().camera->offset, std::make_pair(240, 33));
 
     // On the world surface: the red ground row 32 at y 1024 - 33, the flipped half-blue tile at
     // column 5 (x 160 - 240 < 0: off screen), the hidden ghost row 20 is not drawn.
@@ -466,8 +466,8 @@ TEST_F(GameLoopTest, FlippedTilesAreDrawnMirrored) {
     start(window);
     player->x = 1000;  // camera x 40: the flipped tile (column 5) sits at x 120..151
     game->_draw_all(window);
-    const int cam_x = game->camera->offset.first;
-    const int cam_y = game->camera->offset.second;
+    const int cam_x = game->stay().camera->offset.first;
+    const int cam_y = game->stay().camera->offset.second;
     ASSERT_EQ(cam_x, 40);
     SDL_Surface* world = game->virtual_surface.get();
     const int top = 31 * 32 - cam_y;
@@ -595,7 +595,7 @@ TEST_F(GameLoopTest, XAttacksTheNearestEnemyInRangeOrSaysThereIsNone) {
 
     player->x = 1203.7;
     player->y = 895.2;
-    game->enemy_manager->add_enemy(enemy_record("e17", 1300, 950));
+    game->stay().enemy_manager->add_enemy(enemy_record("e17", 1300, 950));
     push(key_press(SDLK_x));
     game->_handle_events(window);
     const auto lines = server.wait_for_lines(4);
@@ -620,11 +620,11 @@ TEST_F(GameLoopTest, XAttackPositionsFarOutsideAnyMapArePinned) {
     };
     std::size_t sent = 3;
     for (const Case& c : cases) {
-        game->enemy_manager->enemies.clear();
+        game->stay().enemy_manager->enemies.clear();
         player->x = c.x;
         player->y = c.y;
         // An enemy where the player stands, so that the X key finds it in range.
-        game->enemy_manager->add_enemy(enemy_record("e1", c.x, c.y));
+        game->stay().enemy_manager->add_enemy(enemy_record("e1", c.x, c.y));
         push(key_press(SDLK_x));
         game->_handle_events(window);
         const auto lines = server.wait_for_lines(sent + 1);
@@ -732,7 +732,7 @@ TEST_F(GameLoopTest, WhileTheChatLineIsOpenTheGameKeysTypeInsteadOfPlaying) {
     Window window(800, 600, false, "test");
     start(window);
     ASSERT_EQ(server.wait_for_lines(3).size(), 3u);
-    game->enemy_manager->add_enemy(enemy_record("e17", 1300, 950));  // in reach of X
+    game->stay().enemy_manager->add_enemy(enemy_record("e17", 1300, 950));  // in reach of X
     game->_draw_all(window);
     // A server that did not announce chat: Enter is nobody's key.
     push(key_press(Chat::OPEN_KEY));

@@ -141,7 +141,7 @@ TEST_F(PlayLoopHudTest, TheOverlayComesAtZeroHitPointsAndGoesOnTheReturn) {
     Window window(800, 600, false, "test");
     build({"vitals", "death"});
     game->_setup_loop_variables(window.surface());
-    game->enemy_manager->add_enemy(Json{{"id", 5}, {"name", "Slime"}, {"x", 1260}, {"y", 900}, {"health", 30}, {"max_health", 30}});
+    game->stay().enemy_manager->add_enemy(Json{{"id", 5}, {"name", "Slime"}, {"x", 1260}, {"y", 900}, {"health", 30}, {"max_health", 30}});
     apply({{"action", "player_damaged"}, {"data", {{"damage", 60}}}});
     EXPECT_FALSE(game->play_hud->overlay().active());
     apply({{"action", "player_damaged"}, {"data", {{"damage", 60}}}});
