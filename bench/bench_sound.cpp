@@ -1,5 +1,5 @@
 // The swing's latency: from a key press to its first audible samples leaving the mixer. The mixer runs
-// on SDL's "disk" driver (44.1 kHz, 1024-frame buffers, written in real time) with the generated effects;
+// on SDL's "disk" driver (44.1 kHz, 1024-frame buffers, paced in real time, into /dev/null) with the effects;
 // a frame loop at 60 frames a second takes the key from the event queue as the game does and the sound
 // goes through WorldSound. SDL_mixer's post-mix hook notes when each buffer leaves the mixer; the first
 // buffer that holds a sample above -40 dBFS after a press gives that press's latency (and, counted from
@@ -22,15 +22,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using vd::bench::now_ms;
 
 constexpr int PRESSES = 12;
@@ -42,50 +40,48 @@ struct Written {
     std::uintmax_t bytes;  // mixed so far, this buffer included
 };
 
-// Notes the time at which each buffer leaves the mixer for the device (SDL_mixer's post-mix hook, on the
-// audio thread): a fixed log written by that thread, read once it has stopped.
+// Keeps each buffer as it leaves the mixer for the device, and the time it left (SDL_mixer's post-mix
+// hook, on the audio thread): fixed storage written by that thread, read once it has stopped.
 class MixLog {
 public:
-    static constexpr std::size_t CAPACITY = 4096;
-    MixLog() { Mix_SetPostMix(&MixLog::note, this); }
+    static constexpr std::size_t CAPACITY = 4096;                       // buffers
+    static constexpr std::size_t MAX_SAMPLES = 10 * 44100 * 2;           // ten seconds of stereo
+    MixLog() : samples_(MAX_SAMPLES) { Mix_SetPostMix(&MixLog::note, this); }
     ~MixLog() { Mix_SetPostMix(nullptr, nullptr); }
     std::vector<Written> log() const {
         return {entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(std::min(count_.load(), CAPACITY))};
     }
+    std::vector<std::int16_t> samples() const {
+        return {samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bytes_ / 2, MAX_SAMPLES))};
+    }
 
 private:
-    static void note(void* self, Uint8*, int len) {
+    static void note(void* self, Uint8* stream, int len) {
         auto* log = static_cast<MixLog*>(self);
+        const std::size_t at = log->bytes_ / 2;
+        const std::size_t n = static_cast<std::size_t>(len) / 2;
+        if (at + n <= MAX_SAMPLES) std::memcpy(log->samples_.data() + at, stream, n * 2);
         log->bytes_ += static_cast<std::uintmax_t>(len);
         const std::size_t i = log->count_.load();
         if (i < CAPACITY) log->entries_[i] = {now_ms(), log->bytes_};
         log->count_.store(i + 1);
     }
+    std::vector<std::int16_t> samples_;
     std::array<Written, CAPACITY> entries_{};
     std::uintmax_t bytes_ = 0;
     std::atomic<std::size_t> count_{0};
 };
 
-std::vector<std::int16_t> read_samples(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                               (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    return samples;
-}
-
 }  // namespace
 
 VD_BENCH(sound_latency) {
-    const fs::path file = fs::temp_directory_path() / ("vd_bench_sound_" + std::to_string(::getpid()) + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);  // the samples are taken as they leave the mixer
     SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
     std::vector<double> presses;
     std::vector<double> played;  // when the frame that took each press asked for the swing
     std::vector<Written> log;
+    std::vector<std::int16_t> samples;
     bool loaded = false;
     {
         vd::AudioManager audio;
@@ -122,21 +118,20 @@ VD_BENCH(sound_latency) {
         keyboard.join();
         Mix_Pause(-1);
         log = mixed.log();
+        samples = mixed.samples();
     }
     vd::AudioManager::shutdown();
     SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_EVENTS);
     setenv("SDL_AUDIODRIVER", "dummy", 1);  // the other benchmarks stay silent
-    const std::vector<std::int16_t> samples = read_samples(file);
-    fs::remove(file);
     if (!loaded) return {{"swing_latency_ms (no effects found)", -1, "ms"}};
-    // Each press: the first audible sample after its time, and when the buffer holding it was written.
+    // Each press: the first audible sample after its time, and when the buffer holding it left the mixer.
     std::vector<double> latencies, mixer_waits;
     std::size_t from_sample = 0;
     for (std::size_t p = 0; p < presses.size() && p < played.size(); ++p) {
         const double pressed = presses[p];
         auto written_after = std::find_if(log.begin(), log.end(), [&](const Written& w) { return w.at_ms >= pressed; });
         if (written_after == log.end()) break;
-        // Samples in the file before the press were mixed before it.
+        // Samples of the buffers that left before the press were mixed before it.
         std::size_t s = std::max<std::size_t>(from_sample, written_after == log.begin() ? 0 : (written_after - 1)->bytes / 2);
         while (s < samples.size() && std::abs(static_cast<int>(samples[s])) < AUDIBLE) ++s;
         if (s >= samples.size()) break;
