@@ -19,6 +19,8 @@
 #include "ui/user_creation.h"
 #include "world/game_loop.h"
 
+#include <malloc.h>
+
 namespace vd {
 
 App::App(GameClient& client, AudioManager& audio, Window& window)
@@ -26,11 +28,17 @@ App::App(GameClient& client, AudioManager& audio, Window& window)
 
 App::~App() = default;
 
+std::optional<std::string> App::title_choice() {
+    // The menu's pictures (its backdrop as loaded and scaled to the window) go as soon as it is left:
+    // a stay in the world does not hold them.
+    Menu menu(window_, audio_);
+    menu.set_connection(&client_);
+    return menu.run();
+}
+
 void App::title_loop() {
     for (;;) {
-        Menu menu(window_, audio_);
-        menu.set_connection(&client_);
-        std::optional<std::string> choice = menu.run();
+        std::optional<std::string> choice = title_choice();
         if (!choice || *choice == "exit") return;
         if (*choice == "settings") {
             on_settings();
@@ -83,6 +91,9 @@ std::string App::enter_game(const Json& record) {
         return "menu";
     }
     player->set_game(game.get());
+    // The front-end screens' pictures (window-sized backdrops among them) were freed in the middle of
+    // the heap, where the allocator keeps the pages: give them back before the stay in the world.
+    malloc_trim(0);
 
     const Json enemies = array_or_empty(record, "enemies");
     if (!enemies.empty()) {
