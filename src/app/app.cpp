@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "audio/audio_manager.h"
+#include "sound/focus_mute.h"
 #include "common/print_line.h"
 #include "core/config.h"
 #include "core/map_names.h"
@@ -128,6 +129,7 @@ int run_app(const ClientOptions& options) {
         AudioManager audio;
         audio.set_music_volume(config().Music_Volume);
         audio.play_music("background_menu");
+        const FocusMute focus_mute;
         Window window(config().SCREEN_WIDTH, config().SCREEN_HEIGHT, config().full_screen(), "Valdrenn");
         if (!window.get()) {
             exit_code = 1;

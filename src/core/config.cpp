@@ -73,6 +73,7 @@ void apply_setting(const std::string& key, std::string value, Config& c) {
     else if (key == "Music_Volume") as_real(c.Music_Volume);
     else if (key == "Sound_Volume") as_real(c.Sound_Volume);
     else if (key == "UNFOCUSED_FPS") as_int(c.UNFOCUSED_FPS);
+    else if (key == "MUTE_UNFOCUSED") as_int(c.MUTE_UNFOCUSED);
     else if (key == "PRESENT_PATH") c.PRESENT_PATH = value;
     else if (key == "SHOW_OWN_NAME") as_int(c.SHOW_OWN_NAME);
 }

@@ -19,6 +19,8 @@ struct Config {
     // Frames a second the game draws while another window has the input focus (0: as many as
     // when it has the focus).
     int UNFOCUSED_FPS = 10;
+    // Whether the game is silent while another window has the input focus (1) or heard all the same (0).
+    int MUTE_UNFOCUSED = 1;
     // How frames reach the screen: "auto" (a GPU renderer where the machine has one, otherwise
     // the window's framebuffer), "renderer" or "framebuffer".
     std::string PRESENT_PATH = "auto";

@@ -6,9 +6,9 @@
 
 namespace vd {
 
-GameMenu::GameMenu(SDL_Surface* screen_)
+GameMenu::GameMenu(SDL_Surface* screen_, AudioManager* audio)
     : screen(screen_), screen_width(screen_ ? screen_->w : 0), screen_height(screen_ ? screen_->h : 0),
-      font(Font::system(config().FONT_NAME, screen_height * 4 / 100)) {}
+      font(Font::system(config().FONT_NAME, screen_height * 4 / 100)), sound_(audio) {}
 
 std::optional<int> GameMenu::_entry_at(int x, int y) const {
     const SDL_Point p{x, y};
@@ -29,6 +29,13 @@ std::optional<std::string> GameMenu::_activate(int index) {
 }
 
 std::optional<std::string> GameMenu::handle_event(const SDL_Event& event) {
+    const int before = selected;
+    std::optional<std::string> choice = _handle(event);
+    sound_.after(selected != before, choice.has_value());
+    return choice;
+}
+
+std::optional<std::string> GameMenu::_handle(const SDL_Event& event) {
     if (option_rects.empty()) return std::nullopt;
     const int count = static_cast<int>(options.size());
     switch (event.type) {

@@ -1,6 +1,7 @@
 #pragma once
 // The in-game menu over the darkened game: "Options", "Main Menu", "Return".
 #include "gfx/font.h"
+#include "sound/menu_sound.h"
 
 #include <SDL.h>
 
@@ -15,7 +16,8 @@ namespace vd {
 class GameMenu {
 public:
     // The screen is the window surface; the font is the configured font at 4 % of its height.
-    explicit GameMenu(SDL_Surface* screen);
+    // The menu's ticks and chimes go to `audio` (none: silent).
+    explicit GameMenu(SDL_Surface* screen, AudioManager* audio = nullptr);
 
     // "main_menu", "return", or nothing. Ignores everything until the first draw.
     std::optional<std::string> handle_event(const SDL_Event& event);
@@ -30,8 +32,10 @@ public:
     std::vector<std::pair<std::string, SDL_Rect>> option_rects;  // rebuilt by every draw
 
 private:
+    std::optional<std::string> _handle(const SDL_Event& event);
     std::optional<std::string> _activate(int index);
     std::optional<int> _entry_at(int x, int y) const;
+    MenuSound sound_;
 };
 
 }  // namespace vd

@@ -1,5 +1,7 @@
 #include "ui/menu.h"
 
+#include "sound/menu_sound.h"
+
 #include "audio/audio_manager.h"
 #include "common/print_line.h"
 #include "core/config.h"
@@ -115,7 +117,10 @@ std::optional<std::string> Menu::run() {
         SDL_Event event;
         while (pads.poll_menu_event(event)) {
             rest.wake();
-            if (auto result = handle_event(event)) return result;
+            const int before = selected;
+            std::optional<std::string> result = handle_event(event);
+            MenuSound(&audio_).after(selected != before, result.has_value());
+            if (result) return result;
         }
         clock.tick(config().FPS);
     }

@@ -1,5 +1,7 @@
 #include "ui/settings_menu.h"
 
+#include "sound/menu_sound.h"
+
 #include "audio/audio_manager.h"
 #include "common/json_util.h"
 #include "common/print_line.h"
@@ -235,7 +237,13 @@ std::string SettingsMenu::run() {
         SDL_Event e;
         while (pads.poll_menu_event(e)) {
             rest.wake();
-            if (!handle_event(e)) return "return";
+            const int before = selected_index;
+            const int sound_before = sound_volume;
+            const bool stays = handle_event(e);
+            // A step of the Sound bar is heard at its new level.
+            const bool chosen = e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER);
+            MenuSound(&audio_).after(selected_index != before || sound_volume != sound_before, chosen);
+            if (!stays) return "return";
         }
         clock.tick(config().FPS);
     }

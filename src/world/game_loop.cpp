@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "audio/audio_manager.h"
+#include "sound/map_music.h"
+#include "sound/world_sound.h"
 #include "chat/chat.h"
 #include "common/print_line.h"
 #include "common/whole_number.h"
@@ -63,6 +65,7 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
                number_text(player->y) + ")");
     audio_ = std::make_unique<AudioManager>();
     audio_->stop_music();
+    music_ = std::make_unique<MapMusic>(*audio_);
 
     font = Font::system(config().FONT_NAME, 24);
     inventory_window = std::make_unique<InventoryWindow>(font, *client, [this] { _update_player_weapon(); });
@@ -75,6 +78,12 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
 
     char_id = player->id;
     stay_ = std::make_unique<MapStay>(map_assets_.get(map_file), *player);
+    music_->enter(stay_->current_map_id);
+    sound_ = std::make_unique<WorldSound>(*audio_, char_id);
+    add_map_change_listener([this](MapStay& stay) {
+        sound_->travelled();
+        music_->enter(stay.current_map_id);
+    });
     chat = std::make_unique<Chat>([connection = client](const Json& line) { connection->send_json(line); }, char_id,
                                   FallbackFont(Font::system(config().FONT_NAME, ChatView::FONT_SIZE), ChatView::FONT_SIZE));
     chat->set_enabled(client->server_features().has("chat"));
@@ -141,7 +150,7 @@ double GameLoop::last_frame_ms() const { return last_frame_ms_; }
 // The loop
 
 void GameLoop::_setup_loop_variables(SDL_Surface* screen) {
-    game_menu = std::make_unique<GameMenu>(screen);
+    game_menu = std::make_unique<GameMenu>(screen, audio_.get());
     virtual_surface = create_surface(BASE_WIDTH, BASE_HEIGHT);
     _movement_update_timer = 0.0;
     _last_sent_pos = {player->x, player->y};
@@ -193,6 +202,8 @@ GameLoop::FrameOutcome GameLoop::_run_frame(Window& window) {
     in_frame_ = true;
     _apply_server_messages();
     const FrameOutcome events = _handle_events(window);
+    sound_->after_input(player->attacking, play_hud->blocks_play());
+    music_->update();
     if (events == FrameOutcome::quit) print_line("[GameLoop] Quit event detected");
     if (_update_all(dt) == FrameOutcome::countdown_finished) {
         print_line("[GameLoop] Main menu return from update");
@@ -212,6 +223,8 @@ void GameLoop::_apply_server_messages() {
     if (!inbox_) return;
     for (const Json& message : inbox_->take_all()) {
         try {
+            const auto [cam_x, cam_y] = stay_->camera_offset();
+            sound_->hear(message, *stay_->enemy_manager, SDL_Rect{cam_x, cam_y, BASE_WIDTH, BASE_HEIGHT});
             handle_server_message(message);
         } catch (const std::exception& e) {
             // A failing rule ends the handling of that message only.

@@ -44,12 +44,14 @@ class InventoryPadCursor;
 class InventoryWindow;
 class NamePlates;
 class NpcInteraction;
+class MapMusic;
 class PlayControls;
 class PlayLoopHud;
 class PlayRejoin;
 class Player;
 class Window;
 class WorldInbox;
+class WorldSound;
 
 class GameLoop : public PlayerGame {
 public:
@@ -183,6 +185,8 @@ private:
     void _start_leaving(SDL_Surface* screen);
 
     std::unique_ptr<AudioManager> audio_;
+    std::unique_ptr<MapMusic> music_;
+    std::unique_ptr<WorldSound> sound_;
     MapAssetCache map_assets_;
     std::unique_ptr<MapStay> stay_;
     std::unique_ptr<MapStay> next_stay_;  // takes over after the running frame

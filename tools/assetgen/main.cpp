@@ -24,6 +24,7 @@
 #include "mp3_encoder.h"
 #include "npc_art.h"
 #include "music_synth.h"
+#include "sound_effects.h"
 #include "ui_screens.h"
 
 namespace fs = std::filesystem;
@@ -103,7 +104,11 @@ int main(int argc, char** argv) {
             const std::vector<float> theme = vd::gen::compose_menu_theme();
             out.bytes("sounds/music/The Fall of Arcana.mp3",
                       vd::gen::encode_mp3(theme, vd::gen::MUSIC_RATE, "The Fall of Arcana"));
+            for (const vd::gen::MapTrack& track : vd::gen::compose_map_themes())
+                out.bytes("sounds/music/" + track.title + ".mp3",
+                          vd::gen::encode_mp3(track.samples, vd::gen::MUSIC_RATE, track.title));
         });
+        step("effects", [&] { vd::gen::generate_sound_effects(out); });
         characters.join();
         if (failure) {
             std::rethrow_exception(failure);
