@@ -121,6 +121,12 @@ void CharacterStore::save_state(long long id, double x, double y, const std::str
     st.run();
 }
 
+void CharacterStore::save_map(long long id, long long map_id) {
+    auto st = db_.prepare("UPDATE characters SET map_id = ?1 WHERE id = ?2");
+    st.bind(1, map_id).bind(2, id);
+    st.run();
+}
+
 void CharacterStore::save_progress(const CharacterRow& row) {
     auto st = db_.prepare("UPDATE characters SET level = ?1, xp = ?2, gold = ?3 WHERE id = ?4");
     st.bind(1, level_of(row.stats)).bind(2, row.xp).bind(3, gold_of(row.stats)).bind(4, row.id);

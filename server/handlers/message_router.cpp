@@ -64,12 +64,14 @@ void MessageRouter::_dispatch(const SessionPtr& session, const std::string& acti
     }
     if (action == "use_item") return items_.handle_use_item(session, *player, data);
     if (action == "chat") return chat_.handle(session, *player, data);
+    if (action == "use_portal") return travel_.handle(session, *player);
     play_.handle(action, session, *player, data);
 }
 
 bool MessageRouter::is_addition_request(const SessionPtr& session, const std::string& action) {
     return (action == "use_item" && session->features.has("potions")) ||
-           (action == "chat" && session->features.has("chat"));
+           (action == "chat" && session->features.has("chat")) ||
+           (action == "use_portal" && session->features.has("travel"));
 }
 
 void MessageRouter::_opt_in(const SessionPtr& session, const Json& message) {

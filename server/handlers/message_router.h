@@ -7,6 +7,7 @@
 #include "server/handlers/item_use_handler.h"
 #include "server/handlers/chat_handler.h"
 #include "server/handlers/play_handler.h"
+#include "server/handlers/travel_handler.h"
 
 #include <string>
 
@@ -15,7 +16,7 @@ namespace vd {
 class MessageRouter {
 public:
     MessageRouter(ServerContext& ctx, std::set<std::string> hair_styles)
-        : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx), items_(ctx), chat_(ctx) {}
+        : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx), items_(ctx), chat_(ctx), travel_(ctx) {}
 
     void handle_line(const SessionPtr& session, const std::string& line);
     // A connection has closed: its character leaves the world and its account is free again.
@@ -34,6 +35,7 @@ private:
     PlayHandler play_;
     ItemUseHandler items_;
     ChatHandler chat_;
+    TravelHandler travel_;
 };
 
 }  // namespace vd

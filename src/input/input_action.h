@@ -24,6 +24,7 @@ enum class InputAction {
     potion,
     screenshot,
     controls_overlay,
+    enter_portal,
 };
 
 struct InputActionInfo {
@@ -35,7 +36,7 @@ struct InputActionInfo {
     std::string_view pad;           // the pad buttons that do it, as shown to the player
 };
 
-inline constexpr std::array<InputActionInfo, 14> INPUT_ACTIONS{{
+inline constexpr std::array<InputActionInfo, 15> INPUT_ACTIONS{{
     {InputAction::run_left, "run_left", "Run left", true, "Left, A", "Left stick, D-pad left"},
     {InputAction::run_right, "run_right", "Run right", true, "Right, D", "Left stick, D-pad right"},
     {InputAction::jump, "jump", "Jump", true, "Space", "A"},
@@ -50,6 +51,7 @@ inline constexpr std::array<InputActionInfo, 14> INPUT_ACTIONS{{
     {InputAction::potion, "potion", "Drink a potion", false, "H", ""},
     {InputAction::screenshot, "screenshot", "Screenshot", false, "F12", ""},
     {InputAction::controls_overlay, "controls_overlay", "Show controls", false, "F1", ""},
+    {InputAction::enter_portal, "enter_portal", "Enter portal", false, "Up, W", "D-pad up"},
 }};
 
 const InputActionInfo& info_of(InputAction action);

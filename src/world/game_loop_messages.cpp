@@ -9,6 +9,7 @@
 #include "ingame/inventory_window.h"
 #include "network/game_client.h"
 #include "player/player.h"
+#include "travel/map_travel.h"
 #include "world/game_loop.h"
 
 namespace vd {
@@ -25,6 +26,7 @@ void GameLoop::_register_routes() {
     routes_.add("inventory_full", [this](const Json& m) { _on_inventory_full(m); });
     routes_.add("chat_message", [this](const Json& m) { chat->handle_message(m); }, "chat");
     routes_.add("server_debug_hitbox", [this](const Json& m) { _on_server_debug_hitbox(m); });
+    travel_->register_routes(routes_);
 }
 
 void GameLoop::handle_server_message(const Json& message) {
@@ -35,6 +37,7 @@ void GameLoop::handle_server_message(const Json& message) {
     if (string_or(message, "status", "") == "error") {
         print_line("[Server Error] " + printable(string_or(message, "message", "Unknown error")));
         play_hud->handle_failure(action, message);
+        travel_->handle_failure(action, message);
         return;
     }
     const ServerFeatures features = client->server_features();
