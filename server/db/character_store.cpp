@@ -121,15 +121,15 @@ void CharacterStore::save_state(long long id, double x, double y, const std::str
     st.run();
 }
 
-void CharacterStore::save_map(long long id, long long map_id) {
-    auto st = db_.prepare("UPDATE characters SET map_id = ?1 WHERE id = ?2");
-    st.bind(1, map_id).bind(2, id);
-    st.run();
-}
-
-void CharacterStore::save_progress(const CharacterRow& row) {
-    auto st = db_.prepare("UPDATE characters SET level = ?1, xp = ?2, gold = ?3 WHERE id = ?4");
-    st.bind(1, level_of(row.stats)).bind(2, row.xp).bind(3, gold_of(row.stats)).bind(4, row.id);
+void CharacterStore::save(const CharacterRow& row) {
+    // One statement: a failure keeps the whole row as it was, never new stats with an old level, nor
+    // a new map with the old position.
+    auto st = db_.prepare(
+        "UPDATE characters SET x = ?1, y = ?2, direction = ?3, stats = ?4, level = ?5, xp = ?6, gold = ?7, "
+        "map_id = ?8 WHERE id = ?9");
+    st.bind(1, row.x).bind(2, row.y).bind(3, row.direction);
+    st.bind(4, row.stats.dump(-1, ' ', false, Json::error_handler_t::replace));
+    st.bind(5, level_of(row.stats)).bind(6, row.xp).bind(7, gold_of(row.stats)).bind(8, row.map_id).bind(9, row.id);
     st.run();
 }
 

@@ -67,6 +67,81 @@ const char* const MIGRATIONS[] = {
                         THEN max(0, min(1000000000, CAST(json_extract(stats, '$.gold') AS INTEGER))) ELSE 0 END
                ELSE 0 END;
     )sql",
+    // Ids are never given out twice (AUTOINCREMENT): a request naming a used-up item cannot reach
+    // the loot that came after it, nor a new character the rows of a deleted one. SQLite cannot
+    // change a key in place, so each table is copied into a new one; rows whose owner is gone
+    // (deleted while foreign keys were off) are dropped on the way.
+    R"sql(
+    CREATE TABLE accounts_v3 (
+        id            INTEGER PRIMARY KEY AUTOINCREMENT,
+        first_name    TEXT NOT NULL,
+        last_name     TEXT NOT NULL,
+        username      TEXT NOT NULL UNIQUE COLLATE NOCASE,
+        email         TEXT NOT NULL UNIQUE COLLATE NOCASE,
+        password_hash TEXT NOT NULL,
+        created_at    INTEGER NOT NULL
+    );
+    INSERT INTO accounts_v3 SELECT id, first_name, last_name, username, email, password_hash, created_at FROM accounts;
+    CREATE TABLE characters_v3 (
+        id             INTEGER PRIMARY KEY AUTOINCREMENT,
+        account_id     INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+        name           TEXT NOT NULL UNIQUE COLLATE NOCASE,
+        gender         TEXT NOT NULL,
+        hair           TEXT,
+        hair_color     TEXT,
+        clothing_style TEXT NOT NULL,
+        gear           TEXT NOT NULL,
+        stats          TEXT NOT NULL,
+        map_id         INTEGER NOT NULL,
+        x              REAL NOT NULL,
+        y              REAL NOT NULL,
+        direction      TEXT NOT NULL DEFAULT 'right',
+        created_at     INTEGER NOT NULL,
+        level          INTEGER NOT NULL DEFAULT 1,
+        xp             INTEGER NOT NULL DEFAULT 0,
+        gold           INTEGER NOT NULL DEFAULT 0
+    );
+    INSERT INTO characters_v3
+        SELECT id, account_id, name, gender, hair, hair_color, clothing_style, gear, stats, map_id, x, y, direction,
+               created_at, level, xp, gold
+        FROM characters WHERE account_id IN (SELECT id FROM accounts);
+    CREATE TABLE inventory_items_v3 (
+        id                 INTEGER PRIMARY KEY AUTOINCREMENT,
+        character_id       INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        item_id            TEXT NOT NULL,
+        slot_position      INTEGER NOT NULL,
+        quantity           INTEGER NOT NULL DEFAULT 1,
+        current_durability REAL,
+        max_durability     REAL,
+        UNIQUE (character_id, slot_position)
+    );
+    INSERT INTO inventory_items_v3
+        SELECT id, character_id, item_id, slot_position, quantity, current_durability, max_durability
+        FROM inventory_items WHERE character_id IN (SELECT id FROM characters_v3);
+    CREATE TABLE equipment_v3 (
+        character_id      INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
+        slot              TEXT NOT NULL,
+        inventory_item_id INTEGER NOT NULL UNIQUE REFERENCES inventory_items(id) ON DELETE CASCADE,
+        PRIMARY KEY (character_id, slot)
+    );
+    INSERT INTO equipment_v3 SELECT e.character_id, e.slot, e.inventory_item_id FROM equipment e
+        WHERE e.inventory_item_id IN (SELECT id FROM inventory_items_v3 i WHERE i.character_id = e.character_id);
+    -- The counters start above every id the old tables hold, the dropped rows' included.
+    DELETE FROM sqlite_sequence WHERE name IN ('accounts_v3', 'characters_v3', 'inventory_items_v3');
+    INSERT INTO sqlite_sequence (name, seq) VALUES
+        ('accounts_v3', (SELECT COALESCE(MAX(id), 0) FROM accounts)),
+        ('characters_v3', (SELECT COALESCE(MAX(id), 0) FROM characters)),
+        ('inventory_items_v3', (SELECT COALESCE(MAX(id), 0) FROM inventory_items));
+    DROP TABLE equipment;
+    DROP TABLE inventory_items;
+    DROP TABLE characters;
+    DROP TABLE accounts;
+    ALTER TABLE accounts_v3 RENAME TO accounts;
+    ALTER TABLE characters_v3 RENAME TO characters;
+    ALTER TABLE inventory_items_v3 RENAME TO inventory_items;
+    ALTER TABLE equipment_v3 RENAME TO equipment;
+    CREATE INDEX characters_by_account ON characters(account_id);
+    )sql",
 };
 
 }  // namespace
@@ -82,7 +157,6 @@ Database::Database(const std::string& path) {
     sqlite3_busy_timeout(db_, 5000);
     _exec("PRAGMA journal_mode=WAL");
     _exec("PRAGMA synchronous=NORMAL");
-    _exec("PRAGMA foreign_keys=ON");
     _migrate();
 }
 
@@ -105,26 +179,33 @@ int Database::schema_version() {
 void Database::_migrate() {
     const int have = schema_version();
     if (have > SCHEMA_VERSION) throw DbError("database schema is newer than this server");
+    // Tables are rebuilt under new names and renamed: the foreign keys wait until all are in place.
+    _exec("PRAGMA foreign_keys=OFF");
     for (int v = have; v < SCHEMA_VERSION; ++v) {
         Transaction tx(*this);
         _exec(MIGRATIONS[v]);
         _exec(("PRAGMA user_version=" + std::to_string(v + 1)).c_str());
         tx.commit();
     }
+    _exec("PRAGMA foreign_keys=ON");
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) { db_._exec("BEGIN IMMEDIATE"); }
+// Inside another transaction a savepoint stands for this one: its work is undone alone, and it is
+// kept only when the outer transaction commits.
+Database::Transaction::Transaction(Database& db) : db_(db), nested_(sqlite3_get_autocommit(db.db_) == 0) {
+    db_._exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+}
 
 Database::Transaction::~Transaction() {
     if (!done_) {
         char* error = nullptr;
-        sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, &error);
+        sqlite3_exec(db_.db_, nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK", nullptr, nullptr, &error);
         sqlite3_free(error);
     }
 }
 
 void Database::Transaction::commit() {
-    db_._exec("COMMIT");
+    db_._exec(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
 }
 

@@ -11,7 +11,7 @@ namespace vd {
 
 class Database {
 public:
-    static constexpr int SCHEMA_VERSION = 2;
+    static constexpr int SCHEMA_VERSION = 3;
 
     explicit Database(const std::string& path);
     ~Database();
@@ -23,7 +23,8 @@ public:
     int changes() const { return sqlite3_changes(db_); }
     int schema_version();
 
-    // All-or-nothing work: rolled back unless commit() was called.
+    // All-or-nothing work: rolled back unless commit() was called. One opened inside another is
+    // part of it (a savepoint): it can undo its own work, and the outer commit keeps it.
     class Transaction {
     public:
         explicit Transaction(Database& db);
@@ -34,6 +35,7 @@ public:
 
     private:
         Database& db_;
+        bool nested_;
         bool done_ = false;
     };
 

@@ -47,10 +47,12 @@ std::optional<InventoryRow> InventoryStore::at_slot(long long character_id, int 
     return one(st);
 }
 
-std::optional<InventoryRow> InventoryStore::find_stack(long long character_id, const std::string& item_id) {
+std::optional<InventoryRow> InventoryStore::find_stack(long long character_id, const std::string& item_id, int quantity,
+                                                       int max_stack) {
     auto st = db_.prepare(std::string("SELECT ") + COLUMNS +
-                          " FROM inventory_items WHERE character_id = ?1 AND item_id = ?2 ORDER BY slot_position LIMIT 1");
-    st.bind(1, character_id).bind(2, item_id);
+                          " FROM inventory_items WHERE character_id = ?1 AND item_id = ?2 AND quantity + ?3 <= ?4 "
+                          "ORDER BY slot_position LIMIT 1");
+    st.bind(1, character_id).bind(2, item_id).bind(3, quantity).bind(4, max_stack);
     return one(st);
 }
 

@@ -28,7 +28,8 @@ public:
     std::vector<InventoryRow> items(long long character_id);
     std::optional<InventoryRow> find(long long character_id, long long inventory_item_id);
     std::optional<InventoryRow> at_slot(long long character_id, int slot);
-    std::optional<InventoryRow> find_stack(long long character_id, const std::string& item_id);
+    // The lowest-slot stack of that kind with room for `quantity` more without passing `max_stack`.
+    std::optional<InventoryRow> find_stack(long long character_id, const std::string& item_id, int quantity, int max_stack);
     std::optional<int> first_free_slot(long long character_id);
     // Equipment slot key ("weapon_slot", ...) to inventory item id.
     std::map<std::string, long long> equipped(long long character_id);

@@ -79,10 +79,13 @@ void CharacterHandler::handle_create_character(const SessionPtr& session, const 
     row.stats = starting_stats();
     row.map_id = World::DEFAULT_MAP_ID;
     std::tie(row.x, row.y) = ctx_.world.start_position(row.map_id);
+    // The character and its starting items are made together or not at all.
+    Database::Transaction tx(ctx_.db);
     auto id = ctx_.characters.create(row);
     if (!id) return session->send_json(error_message("Name is already taken"));
     row.id = *id;
     ctx_.inventory.give_starting_items(row.id);
+    tx.commit();
     print_line("[Server] Character created: " + row.name);
     session->send_json(Json{{"action", "character_created"}, {"character", row.to_record()}});
 }

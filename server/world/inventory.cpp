@@ -130,9 +130,9 @@ int Inventory::use_one(long long char_id, long long item_id) {
 }
 
 std::optional<Json> Inventory::_add_item_unlocked(long long char_id, const ItemDef& def, int quantity) {
-    quantity = std::max(1, quantity);
+    quantity = std::clamp(quantity, 1, ItemCatalogue::MAX_STACK);
     if (def.stackable) {
-        if (auto stack = store_.find_stack(char_id, def.item_id); stack && stack->quantity + quantity <= ItemCatalogue::MAX_STACK) {
+        if (auto stack = store_.find_stack(char_id, def.item_id, quantity, ItemCatalogue::MAX_STACK)) {
             store_.set_quantity(stack->id, stack->quantity + quantity);
             stack->quantity += quantity;
             return item_record(*stack, false);

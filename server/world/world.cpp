@@ -205,8 +205,7 @@ void World::leave(long long char_id) {
 }
 
 void World::_save(OnlinePlayer& p) {
-    characters_.save_state(p.char_id(), p.row.x, p.row.y, p.row.direction, p.row.stats);
-    characters_.save_progress(p.row);
+    characters_.save(p.row);
     p.dirty = false;
 }
 

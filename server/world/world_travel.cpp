@@ -29,7 +29,6 @@ Json World::change_map(OnlinePlayer& p, long long map_id, double x, double y, do
     if (!change.shown_to.empty()) _tell(change.shown_to, _spawn_line(p));
     target->enemy_updates().arrive(p.char_id(), x, y);
     _save(p);
-    characters_.save_map(p.char_id(), map_id);
     print_line("[Server] " + p.row.name + " travelled to map " + std::to_string(map_id) + " at (" +
                std::to_string(whole(x)) + ", " + std::to_string(whole(y)) + ")");
 

@@ -4,6 +4,7 @@
 #include "server/core/server_paths.h"
 #include "server/db/character_store.h"
 #include "server/db/database.h"
+#include "server/db/inventory_store.h"
 #include "server/world/level_table.h"
 #include "server/world/play_loop_rules.h"
 #include "server_fixture.h"
@@ -430,56 +431,117 @@ TEST(LevelTable, ExperienceRaisesTheLevelAtEachThreshold) {
     }
 }
 
-// A database of the first schema: level and gold move from the stats into their columns.
-TEST(CharacterMigration, LevelAndGoldComeFromTheOldStatsAndBadValuesGetDefaults) {
-    std::random_device rd;
-    const auto path = std::filesystem::temp_directory_path() / ("valdrenn_migration_" + std::to_string(rd()) + ".db");
-    {
+// The first schema, as databases written before any migration hold it.
+constexpr const char* V1_SCHEMA = R"sql(
+    CREATE TABLE accounts (id INTEGER PRIMARY KEY, first_name TEXT NOT NULL, last_name TEXT NOT NULL,
+        username TEXT NOT NULL UNIQUE, email TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL,
+        created_at INTEGER NOT NULL);
+    CREATE TABLE characters (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id),
+        name TEXT NOT NULL UNIQUE, gender TEXT NOT NULL, hair TEXT, hair_color TEXT,
+        clothing_style TEXT NOT NULL, gear TEXT NOT NULL, stats TEXT NOT NULL, map_id INTEGER NOT NULL,
+        x REAL NOT NULL, y REAL NOT NULL, direction TEXT NOT NULL DEFAULT 'right', created_at INTEGER NOT NULL);
+    CREATE TABLE inventory_items (id INTEGER PRIMARY KEY, character_id INTEGER NOT NULL, item_id TEXT NOT NULL,
+        slot_position INTEGER NOT NULL, quantity INTEGER NOT NULL DEFAULT 1, current_durability REAL,
+        max_durability REAL);
+    CREATE TABLE equipment (character_id INTEGER NOT NULL, slot TEXT NOT NULL,
+        inventory_item_id INTEGER NOT NULL);
+)sql";
+
+// A database file written by an older server: the schema and rows of `sql`, removed at the end.
+class OldDatabase {
+public:
+    explicit OldDatabase(const std::string& sql) {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / ("valdrenn_migration_" + std::to_string(rd()) + ".db");
         sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path.string().c_str(), &raw), SQLITE_OK);
-        const char* schema = R"sql(
-            CREATE TABLE accounts (id INTEGER PRIMARY KEY, first_name TEXT NOT NULL, last_name TEXT NOT NULL,
-                username TEXT NOT NULL UNIQUE, email TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL,
-                created_at INTEGER NOT NULL);
-            CREATE TABLE characters (id INTEGER PRIMARY KEY, account_id INTEGER NOT NULL REFERENCES accounts(id),
-                name TEXT NOT NULL UNIQUE, gender TEXT NOT NULL, hair TEXT, hair_color TEXT,
-                clothing_style TEXT NOT NULL, gear TEXT NOT NULL, stats TEXT NOT NULL, map_id INTEGER NOT NULL,
-                x REAL NOT NULL, y REAL NOT NULL, direction TEXT NOT NULL DEFAULT 'right', created_at INTEGER NOT NULL);
-            CREATE TABLE inventory_items (id INTEGER PRIMARY KEY, character_id INTEGER NOT NULL, item_id TEXT NOT NULL,
-                slot_position INTEGER NOT NULL, quantity INTEGER NOT NULL DEFAULT 1, current_durability REAL,
-                max_durability REAL);
-            CREATE TABLE equipment (character_id INTEGER NOT NULL, slot TEXT NOT NULL,
-                inventory_item_id INTEGER NOT NULL);
-            INSERT INTO accounts VALUES (1, 'A', 'B', 'old', 'old@example.org', 'x', 0);
-            INSERT INTO characters VALUES
-                (1, 1, 'Veteran', 'Male', NULL, NULL, 'Clothing1', '{}', '{"Level": 7, "gold": 42, "HP": 90}', 100001, 1, 2, 'right', 0),
-                (2, 1, 'Garbled', 'Male', NULL, NULL, 'Clothing1', '{}', 'not json', 100001, 1, 2, 'right', 0),
-                (3, 1, 'Odd', 'Male', NULL, NULL, 'Clothing1', '{}', '{"Level": "seven", "gold": -5}', 100001, 1, 2, 'right', 0);
-            PRAGMA user_version = 1;
-        )sql";
-        ASSERT_EQ(sqlite3_exec(raw, schema, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        EXPECT_EQ(sqlite3_open(path_.string().c_str(), &raw), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
         sqlite3_close(raw);
     }
-    {
-        Database db(path.string());
-        EXPECT_EQ(db.schema_version(), Database::SCHEMA_VERSION);
-        CharacterStore characters(db);
-        struct Case {
-            long long id;
-            long long level, gold;
-        };
-        for (const Case& c : {Case{1, 7, 42}, Case{2, 1, 0}, Case{3, 1, 0}}) {
-            auto row = characters.find(c.id);
-            ASSERT_TRUE(row) << c.id;
-            EXPECT_EQ(row->stats["Level"], c.level) << c.id;
-            EXPECT_EQ(row->stats["gold"], c.gold) << c.id;
-            EXPECT_EQ(row->xp, 0) << c.id;
-        }
-        EXPECT_EQ(characters.find(1)->stats["HP"], 90);
+    ~OldDatabase() {
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_.string() + suffix);
     }
-    std::filesystem::remove(path);
-    std::filesystem::remove(path.string() + "-wal");
-    std::filesystem::remove(path.string() + "-shm");
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A database of the first schema: level and gold move from the stats into their columns.
+TEST(CharacterMigration, LevelAndGoldComeFromTheOldStatsAndBadValuesGetDefaults) {
+    const OldDatabase old(std::string(V1_SCHEMA) + R"sql(
+        INSERT INTO accounts VALUES (1, 'A', 'B', 'old', 'old@example.org', 'x', 0);
+        INSERT INTO characters VALUES
+            (1, 1, 'Veteran', 'Male', NULL, NULL, 'Clothing1', '{}', '{"Level": 7, "gold": 42, "HP": 90}', 100001, 1, 2, 'right', 0),
+            (2, 1, 'Garbled', 'Male', NULL, NULL, 'Clothing1', '{}', 'not json', 100001, 1, 2, 'right', 0),
+            (3, 1, 'Odd', 'Male', NULL, NULL, 'Clothing1', '{}', '{"Level": "seven", "gold": -5}', 100001, 1, 2, 'right', 0);
+        PRAGMA user_version = 1;
+    )sql");
+    Database db(old.path());
+    EXPECT_EQ(db.schema_version(), Database::SCHEMA_VERSION);
+    CharacterStore characters(db);
+    struct Case {
+        long long id;
+        long long level, gold;
+    };
+    for (const Case& c : {Case{1, 7, 42}, Case{2, 1, 0}, Case{3, 1, 0}}) {
+        auto row = characters.find(c.id);
+        ASSERT_TRUE(row) << c.id;
+        EXPECT_EQ(row->stats["Level"], c.level) << c.id;
+        EXPECT_EQ(row->stats["gold"], c.gold) << c.id;
+        EXPECT_EQ(row->xp, 0) << c.id;
+    }
+    EXPECT_EQ(characters.find(1)->stats["HP"], 90);
+}
+
+// A database of the second schema: rows keep their ids and contents, rows whose character is gone
+// are dropped, and from then on no id is given out twice, even the highest one after its row went.
+TEST(CharacterMigration, IdsAreNeverReusedAfterTheMigration) {
+    const OldDatabase old(std::string(V1_SCHEMA) + R"sql(
+        ALTER TABLE characters ADD COLUMN level INTEGER NOT NULL DEFAULT 1;
+        ALTER TABLE characters ADD COLUMN xp INTEGER NOT NULL DEFAULT 0;
+        ALTER TABLE characters ADD COLUMN gold INTEGER NOT NULL DEFAULT 0;
+        INSERT INTO accounts VALUES (1, 'A', 'B', 'old', 'old@example.org', 'x', 0);
+        INSERT INTO characters VALUES
+            (1, 1, 'Keeper', 'Male', NULL, NULL, 'Clothing1', '{}', '{"HP": 90}', 100001, 1, 2, 'left', 0, 4, 17, 30),
+            (3, 1, 'Last', 'Female', 'Hair1', NULL, 'Clothing1', '{}', '{}', 100001, 5, 6, 'right', 0, 1, 0, 0);
+        INSERT INTO inventory_items VALUES (5, 1, 'iron_sword', 0, 1, 50, 50), (9, 3, 'slime_gel', 0, 12, NULL, NULL),
+            (11, 7, 'slime_gel', 0, 3, NULL, NULL);
+        INSERT INTO equipment VALUES (1, 'weapon_slot', 5), (7, 'weapon_slot', 11);
+        PRAGMA user_version = 2;
+    )sql");
+    Database db(old.path());
+    EXPECT_EQ(db.schema_version(), Database::SCHEMA_VERSION);
+    CharacterStore characters(db);
+    InventoryStore bag(db);
+    auto keeper = characters.find(1);
+    ASSERT_TRUE(keeper);
+    EXPECT_EQ(keeper->name, "Keeper");
+    EXPECT_EQ(keeper->direction, "left");
+    EXPECT_EQ(keeper->stats["Level"], 4);
+    EXPECT_EQ(keeper->xp, 17);
+    EXPECT_EQ(keeper->stats["gold"], 30);
+    EXPECT_EQ(keeper->stats["HP"], 90);
+    EXPECT_EQ(characters.find(3)->hair, "Hair1");
+    EXPECT_EQ(bag.equipped(1).at("weapon_slot"), 5);
+    EXPECT_EQ(bag.items(3).at(0).quantity, 12);
+    EXPECT_TRUE(bag.items(7).empty());  // its character was deleted while foreign keys were off
+    EXPECT_TRUE(bag.equipped(7).empty());
+
+    // The highest ids go, then new rows come: they get new ids.
+    bag.remove(3, 9);
+    ASSERT_TRUE(characters.remove(3, 1));
+    CharacterRow row;
+    row.account_id = 1;
+    row.name = "Newcomer";
+    const auto id = characters.create(row);
+    ASSERT_TRUE(id);
+    EXPECT_GT(*id, 3);
+    InventoryRow item;
+    item.character_id = *id;
+    item.item_id = "slime_gel";
+    EXPECT_GT(bag.insert(item), 11);
+    EXPECT_EQ(db.prepare("PRAGMA foreign_key_check").step(), false);
 }
 
 }  // namespace

@@ -362,6 +362,53 @@ TEST_F(InventoryRules, StacksFillUpAndAFullBagChangesNothing) {
     EXPECT_EQ(inv.inventory_data(char_id), before);
 }
 
+// Loot lands on the first stack of its kind with room for all of it, else in a new slot; a full
+// bag refuses only what would need a new slot.
+TEST_F(InventoryRules, AddItemFindsAStackWithRoom) {
+    using Stacks = std::vector<std::pair<std::string, int>>;  // kind and quantity, in slot order
+    struct Case {
+        const char* name;
+        Stacks before;
+        bool full_bag;  // rings fill every slot the stacks leave free
+        std::string kind;
+        int count;
+        bool accepted;
+        Stacks after;
+    };
+    const Case cases[] = {
+        {"empty bag", {}, false, "gel", 5, true, {{"gel", 5}}},
+        {"onto the stack", {{"gel", 60}}, false, "gel", 39, true, {{"gel", 99}}},
+        {"full stack starts another", {{"gel", 99}}, false, "gel", 1, true, {{"gel", 99}, {"gel", 1}}},
+        {"full first stack, room in the second", {{"gel", 99}, {"gel", 10}}, false, "gel", 1, true, {{"gel", 99}, {"gel", 11}}},
+        {"no stack with room for all", {{"gel", 97}}, false, "gel", 5, true, {{"gel", 97}, {"gel", 5}}},
+        {"lowest stack with room", {{"gel", 99}, {"gel", 95}, {"gel", 50}}, false, "gel", 4, true,
+         {{"gel", 99}, {"gel", 99}, {"gel", 50}}},
+        {"full bag, stackable with room", {{"gel", 99}, {"gel", 50}}, true, "gel", 3, true, {{"gel", 99}, {"gel", 53}}},
+        {"full bag, full stack", {{"gel", 99}}, true, "gel", 1, false, {{"gel", 99}}},
+        {"full bag, other kind", {{"gel", 50}}, true, "ring", 1, false, {{"gel", 50}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.prepare("DELETE FROM inventory_items").run();
+        int slot = 0;
+        for (const auto& [kind, quantity] : c.before) {
+            InventoryRow row;
+            row.character_id = char_id;
+            row.item_id = kind;
+            row.slot_position = slot++;
+            row.quantity = quantity;
+            store.insert(row);
+        }
+        if (c.full_bag)
+            for (; slot < InventoryStore::BAG_SLOTS; ++slot) ASSERT_TRUE(inv.add_item(char_id, "ring"));
+        EXPECT_EQ(inv.add_item(char_id, c.kind, c.count).has_value(), c.accepted);
+        Stacks after;
+        for (const InventoryRow& row : store.items(char_id))
+            if (row.item_id != "ring") after.emplace_back(row.item_id, row.quantity);
+        EXPECT_EQ(after, c.after);
+    }
+}
+
 TEST_F(InventoryRules, RingsFillTheFirstRingSlotThenTheSecond) {
     const long long a = (*inv.add_item(char_id, "ring"))["id"].get<long long>();
     const long long b = (*inv.add_item(char_id, "ring"))["id"].get<long long>();
