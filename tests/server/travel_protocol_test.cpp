@@ -6,7 +6,9 @@
 #include "server_fixture.h"
 #include "support/tmx_text.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace vd::test {
 namespace {
@@ -119,8 +121,12 @@ TEST_F(TravelProtocol, ATravelMovesTheCharacterTellsBothMapsAndSurvivesALogout) 
     EXPECT_EQ((*came)["player"]["id"], ann.id);
     EXPECT_EQ((*came)["player"]["map_id"], MAP_B);
 
-    // Beside the partner portal, not in it: no way straight back.
+    // At once again: too soon. A second later: beside the partner portal, not in it, so no way straight back.
     auto again = use_portal(ann, "portal_refused");
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)["message"], "Too soon after the last travel");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    again = use_portal(ann, "portal_refused");
     ASSERT_TRUE(again);
     EXPECT_EQ((*again)["message"], "No portal in reach");
 

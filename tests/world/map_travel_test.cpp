@@ -163,6 +163,7 @@ TEST_F(MapTravelTest, AChangeOfMapReplacesTheStayAndKeepsTheSession) {
     server.send_line(map_changed(town_record(), Json::array({enemy(5)})).dump());
     server.send_line(Json{{"action", "enemy_spawn"}, {"data", enemy(6)}}.dump());
     ASSERT_TRUE(run_until_on(window, "emberfold.tmx"));
+    game->_run_frame(window);  // the messages held during the change
 
     EXPECT_EQ(game->stay().current_map_id, TOWN);
     EXPECT_EQ(game->stay().title(), "emberfold");
@@ -179,13 +180,13 @@ TEST_F(MapTravelTest, AChangeOfMapReplacesTheStayAndKeepsTheSession) {
     EXPECT_EQ(game->travel().fade().title(), "emberfold");
 
     // The new map's state is asked for as at a first entry, and positions go out for the new map.
-    bool asked = false;
+    int asked = 0;
     bool reported_town = false;
     for (const Json& m : server.settled_messages(0.3)) {
-        if (m.value("action", "") == "request_map_state") asked = true;
+        if (m.value("action", "") == "request_map_state") ++asked;
         if (m.value("action", "") == "update_state" && m["data"].value("map_id", 0LL) == TOWN) reported_town = true;
     }
-    EXPECT_TRUE(asked);
+    EXPECT_EQ(asked, 2);  // on entering the world and on arriving in the town
     EXPECT_TRUE(reported_town);
 }
 
