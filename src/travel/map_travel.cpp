@@ -32,7 +32,7 @@ bool MapTravel::spoken() const { return game_.client && game_.client->server_fea
 const PortalLink* MapTravel::portal_in_reach() const {
     if (!spoken() || changing()) return nullptr;
     const Player& player = *game_.player;
-    return PortalPrompt::in_reach(game_.stay().portal_manager->portals, player.x, player.y, player.collision_width,
+    return PortalPrompt::in_reach(game_.stay().assets().portals, player.x, player.y, player.collision_width,
                                   player.collision_height);
 }
 
