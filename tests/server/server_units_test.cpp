@@ -399,8 +399,9 @@ TEST_F(InventoryRules, AddItemFindsAStackWithRoom) {
             row.quantity = quantity;
             store.insert(row);
         }
-        if (c.full_bag)
+        if (c.full_bag) {
             for (; slot < InventoryStore::BAG_SLOTS; ++slot) ASSERT_TRUE(inv.add_item(char_id, "ring"));
+        }
         EXPECT_EQ(inv.add_item(char_id, c.kind, c.count).has_value(), c.accepted);
         Stacks after;
         for (const InventoryRow& row : store.items(char_id))
