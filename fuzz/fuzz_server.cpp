@@ -148,21 +148,41 @@ struct Peer {
     }
 };
 
+std::string round_database_path() {
+    static int count = 0;
+    const std::filesystem::path dir = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+    return (dir / ("valdrenn_fuzz_" + std::to_string(::getpid()) + "_" + std::to_string(++count) + ".db")).string();
+}
+
+// The round's database file, removed with its journal once every connection to it has closed.
+struct RoundFile {
+    std::string path;
+    ~RoundFile() {
+        std::error_code ec;
+        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path + end, ec);
+    }
+};
+
 // Everything one input plays against: a fresh database and world, so that each run starts the same.
 struct Round {
     Shared& sh;
     double time = 1000.0;
-    vd::Database db{":memory:"};
+    // A file (in memory-backed /dev/shm when there is one): the writer thread has a connection of its own.
+    RoundFile file{round_database_path()};
+    const std::string& db_path = file.path;
+    vd::Database db{db_path};
+    vd::SaveWriter writer{db_path, "fuzz"};
     vd::AccountStore accounts{db};
     vd::CharacterStore characters{db};
     vd::InventoryStore inventory_store{db};
     vd::Inventory inventory{inventory_store, *sh.items};
     std::mt19937 rng{7};
-    vd::World world{sh.options, *sh.enemies, inventory, characters, rng};
+    vd::World world{sh.options, *sh.enemies, inventory, writer, rng};
+    vd::Cluster cluster{db, db_path, "fuzz", sh.io};
     vd::LoginThrottle throttle;
     std::unordered_map<long long, vd::SessionPtr> account_sessions;
     vd::ServerContext ctx{sh.options, sh.io,      sh.workers, db,       accounts,        characters,
-                          inventory,  world,      throttle,   *sh.hasher, account_sessions};
+                          inventory,  world,      writer,     cluster,    throttle, *sh.hasher, account_sessions};
     vd::MessageRouter router{ctx, {}};
     vd::SessionCallbacks callbacks;
     std::array<Peer, 2> peers;

@@ -1,6 +1,7 @@
 // valdrenn-server: the reference game server.
 #include "common/print_line.h"
 #include "server/core/game_server.h"
+#include "server/db/database.h"
 
 #include <cstdio>
 #include <exception>
@@ -16,9 +17,11 @@ int main(int argc, char** argv) {
     vd::ServerOptions options = *parsed.options;
     options.handle_signals = true;
     try {
-        const std::filesystem::path db_folder = std::filesystem::path(options.db_path).parent_path();
-        if (!db_folder.empty()) std::filesystem::create_directories(db_folder);
-        vd::print_line("[Server] Database: " + options.db_path);
+        if (!vd::Database::is_postgresql_uri(options.db_path)) {
+            const std::filesystem::path db_folder = std::filesystem::path(options.db_path).parent_path();
+            if (!db_folder.empty()) std::filesystem::create_directories(db_folder);
+        }
+        vd::print_line("[Server] Database: " + vd::Database::printable(options.db_path));
         vd::GameServer server(options);
         server.start();
         server.wait();

@@ -14,9 +14,21 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace vd {
+
+namespace {
+// This server's name in the lease table and on the message channel: host, process and a random
+// part, so that a restarted process is a new owner.
+std::string server_owner_name() {
+    char host[128] = {};
+    gethostname(host, sizeof host - 1);
+    std::random_device rd;
+    return std::string(host) + ":" + std::to_string(getpid()) + ":" + std::to_string(rd());
+}
+}  // namespace
 
 struct GameServer::State {
     explicit State(const ServerOptions& o) : options(o) {}
@@ -30,6 +42,9 @@ struct GameServer::State {
     std::unique_ptr<AccountStore> accounts;
     std::unique_ptr<CharacterStore> characters;
     std::unique_ptr<InventoryStore> inventory_store;
+    std::unique_ptr<LoginFailureStore> login_failures;
+    std::unique_ptr<SaveWriter> writer;
+    std::unique_ptr<Cluster> cluster;
     std::unique_ptr<ItemCatalogue> items;
     std::unique_ptr<EnemyCatalogue> enemies;
     std::unique_ptr<Inventory> inventory;
@@ -77,16 +92,23 @@ unsigned short GameServer::start() {
     s.accounts = std::make_unique<AccountStore>(*s.db);
     s.characters = std::make_unique<CharacterStore>(*s.db);
     s.inventory_store = std::make_unique<InventoryStore>(*s.db);
+    const std::string owner = server_owner_name();
+    s.writer = std::make_unique<SaveWriter>(options_.db_path, owner);
+    s.cluster = std::make_unique<Cluster>(*s.db, options_.db_path, owner, s.io);
+    if (s.cluster->shared()) {  // the lockout counts hold on every server of the database
+        s.login_failures = std::make_unique<LoginFailureStore>(*s.db);
+        s.throttle.share_through(s.login_failures.get());
+    }
     s.items = std::make_unique<ItemCatalogue>(ItemCatalogue::load((std::filesystem::path(data_dir) / "items.json").string()));
     s.enemies = std::make_unique<EnemyCatalogue>(EnemyCatalogue::load((std::filesystem::path(data_dir) / "enemies.json").string()));
     s.inventory = std::make_unique<Inventory>(*s.inventory_store, *s.items);
     s.rng.seed(options_.random_seed ? options_.random_seed
                                     : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    s.world = std::make_unique<World>(options_, *s.enemies, *s.inventory, *s.characters, s.rng);
+    s.world = std::make_unique<World>(options_, *s.enemies, *s.inventory, *s.writer, s.rng);
     s.world->load_maps(maps_dir, ServerContext::now());
     s.hasher = std::make_unique<PasswordHasher>(options_.hash_ops, options_.hash_mem);
     s.ctx = std::make_unique<ServerContext>(ServerContext{options_, s.io, s.workers, *s.db, *s.accounts, *s.characters,
-                                                          *s.inventory, *s.world, s.throttle, *s.hasher,
+                                                          *s.inventory, *s.world, *s.writer, *s.cluster, s.throttle, *s.hasher,
                                                           s.account_sessions});
     s.router = std::make_unique<MessageRouter>(*s.ctx, list_hair_styles(hair_dir));
 
@@ -188,6 +210,7 @@ void GameServer::_tick() {
     s.last_tick = now;
     try {
         s.world->tick(dt, now);
+        s.cluster->tick(s.world->player_count(), now);
         if (now >= s.next_save) {
             s.next_save = now + options_.save_interval;
             s.world->save_all();
@@ -241,6 +264,10 @@ void GameServer::stop() {
         s.thread.join();
     }
     s.workers.join();
+    // The saves queued at the stop are written before the process ends (or named as lost): the
+    // writer waits up to 10 s for them.
+    s.cluster.reset();
+    s.writer.reset();
     std::lock_guard lock(s.stopped_mutex);
     if (s.stopped) return;
     s.stopped = true;

@@ -1,5 +1,7 @@
 #pragma once
 // Refuses logins for a user name for a while after too many failures in a short time.
+#include "server/db/login_failure_store.h"
+
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -16,6 +18,9 @@ public:
     bool blocked(const std::string& username, double now);
     void record_failure(const std::string& username, double now);
     void record_success(const std::string& username);
+    // Counts the failures in the database instead, shared with the other servers on it (on the
+    // Unix clock: the `now` of the calls is this server's own).
+    void share_through(LoginFailureStore* store) { shared_ = store; }
 
 private:
     struct Entry {
@@ -23,8 +28,12 @@ private:
         double locked_until = 0;
     };
     void _prune(double now);
+    // Runs the call on the shared counts; false when there are none or they cannot be reached.
+    template <class Call>
+    bool _shared(Call&& call);
 
     std::unordered_map<std::string, Entry> entries_;
+    LoginFailureStore* shared_ = nullptr;
 };
 
 }  // namespace vd

@@ -1,6 +1,7 @@
 #pragma once
 // Everything a request handler may use, owned by GameServer. Used on the event-loop thread only,
 // except the password hasher and the worker pool, which run the slow hashing.
+#include "server/core/cluster.h"
 #include "server/core/login_throttle.h"
 #include "server/core/password_hasher.h"
 #include "server/core/server_options.h"
@@ -8,6 +9,7 @@
 #include "server/db/character_store.h"
 #include "server/db/database.h"
 #include "server/db/inventory_store.h"
+#include "server/db/save_writer.h"
 #include "server/net/asio_config.h"
 #include "server/net/session.h"
 #include "server/world/inventory.h"
@@ -29,6 +31,8 @@ struct ServerContext {
     CharacterStore& characters;
     Inventory& inventory;
     World& world;
+    SaveWriter& writer;
+    Cluster& cluster;
     LoginThrottle& throttle;
     const PasswordHasher& hasher;
     // The connection each logged-in account uses: one at a time.

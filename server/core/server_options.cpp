@@ -19,9 +19,11 @@ CommandLineResult parse_command_line(int argc, char** argv) {
     app.add_option("--port", options.port, "TCP port, 0 for any free port")->type_name("PORT")->capture_default_str()
         ->check(CLI::Range(0, 65535));
     app.add_option("--db", db_path,
-                   "SQLite database file [default: valdrenn.db in the working folder, or "
+                   "A SQLite database file, or a PostgreSQL database as a URI "
+                   "(postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE), which several servers may share, each "
+                   "a layer of the world [default: valdrenn.db in the working folder, or "
                    "$XDG_DATA_HOME/valdrenn/valdrenn.db (~/.local/share/valdrenn) when that folder is not writable]")
-        ->type_name("PATH");
+        ->type_name("PATH|URI");
     app.add_option("--data", options.data_dir,
                    "Folder of the enemy and item catalogues [default: server/data beside the executable, or "
                    "<prefix>/share/valdrenn/server/data when installed]")

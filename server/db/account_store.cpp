@@ -31,7 +31,12 @@ std::optional<long long> AccountStore::create(const NewAccount& a) {
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     st.bind(1, a.first_name).bind(2, a.last_name).bind(3, a.username).bind(4, a.email).bind(5, a.password_hash);
     st.bind(6, static_cast<long long>(std::time(nullptr)));
-    st.run();
+    try {
+        st.run();
+    } catch (const DbError& e) {
+        if (e.unique_violation()) return std::nullopt;  // taken meanwhile by another server
+        throw;
+    }
     const long long id = db_.last_insert_id();
     tx.commit();
     return id;

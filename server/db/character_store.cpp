@@ -101,7 +101,12 @@ std::optional<long long> CharacterStore::create(const CharacterRow& row) {
     st.bind(6, row.clothing_style).bind(7, row.gear.dump()).bind(8, row.stats.dump()).bind(9, row.map_id);
     st.bind(10, row.x).bind(11, row.y).bind(12, row.direction).bind(13, static_cast<long long>(std::time(nullptr)));
     st.bind(14, level_of(row.stats)).bind(15, row.xp).bind(16, gold_of(row.stats));
-    st.run();
+    try {
+        st.run();
+    } catch (const DbError& e) {
+        if (e.unique_violation()) return std::nullopt;  // taken meanwhile by another server
+        throw;
+    }
     const long long id = db_.last_insert_id();
     tx.commit();
     return id;

@@ -1,211 +1,77 @@
 #include "server/db/database.h"
 
+#include "server/db/pg_backend.h"
+#include "server/db/sqlite_backend.h"
+
 namespace vd {
 
-namespace {
+bool Database::is_postgresql_uri(std::string_view where) {
+    return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0;
+}
 
-// Migration i brings the schema from version i to version i + 1.
-const char* const MIGRATIONS[] = {
-    R"sql(
-    CREATE TABLE accounts (
-        id            INTEGER PRIMARY KEY,
-        first_name    TEXT NOT NULL,
-        last_name     TEXT NOT NULL,
-        username      TEXT NOT NULL UNIQUE COLLATE NOCASE,
-        email         TEXT NOT NULL UNIQUE COLLATE NOCASE,
-        password_hash TEXT NOT NULL,
-        created_at    INTEGER NOT NULL
-    );
-    CREATE TABLE characters (
-        id             INTEGER PRIMARY KEY,
-        account_id     INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        name           TEXT NOT NULL UNIQUE COLLATE NOCASE,
-        gender         TEXT NOT NULL,
-        hair           TEXT,
-        hair_color     TEXT,
-        clothing_style TEXT NOT NULL,
-        gear           TEXT NOT NULL,
-        stats          TEXT NOT NULL,
-        map_id         INTEGER NOT NULL,
-        x              REAL NOT NULL,
-        y              REAL NOT NULL,
-        direction      TEXT NOT NULL DEFAULT 'right',
-        created_at     INTEGER NOT NULL
-    );
-    CREATE INDEX characters_by_account ON characters(account_id);
-    CREATE TABLE inventory_items (
-        id                 INTEGER PRIMARY KEY,
-        character_id       INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
-        item_id            TEXT NOT NULL,
-        slot_position      INTEGER NOT NULL,
-        quantity           INTEGER NOT NULL DEFAULT 1,
-        current_durability REAL,
-        max_durability     REAL,
-        UNIQUE (character_id, slot_position)
-    );
-    CREATE TABLE equipment (
-        character_id      INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
-        slot              TEXT NOT NULL,
-        inventory_item_id INTEGER NOT NULL UNIQUE REFERENCES inventory_items(id) ON DELETE CASCADE,
-        PRIMARY KEY (character_id, slot)
-    );
-    )sql",
-    // Level, experience and gold get columns of their own. Existing characters keep the level and
-    // gold their stats held; a stats text that is not valid JSON, or a value that is not a number,
-    // leaves the defaults.
-    R"sql(
-    ALTER TABLE characters ADD COLUMN level INTEGER NOT NULL DEFAULT 1;
-    ALTER TABLE characters ADD COLUMN xp INTEGER NOT NULL DEFAULT 0;
-    ALTER TABLE characters ADD COLUMN gold INTEGER NOT NULL DEFAULT 0;
-    UPDATE characters SET
-        level = CASE WHEN json_valid(stats) THEN
-                    CASE WHEN json_type(stats, '$.Level') IN ('integer', 'real')
-                         THEN max(1, min(1000, CAST(json_extract(stats, '$.Level') AS INTEGER))) ELSE 1 END
-                ELSE 1 END,
-        gold = CASE WHEN json_valid(stats) THEN
-                   CASE WHEN json_type(stats, '$.gold') IN ('integer', 'real')
-                        THEN max(0, min(1000000000, CAST(json_extract(stats, '$.gold') AS INTEGER))) ELSE 0 END
-               ELSE 0 END;
-    )sql",
-    // Ids are never given out twice (AUTOINCREMENT): a request naming a used-up item cannot reach
-    // the loot that came after it, nor a new character the rows of a deleted one. SQLite cannot
-    // change a key in place, so each table is copied into a new one; rows whose owner is gone
-    // (deleted while foreign keys were off) are dropped on the way.
-    R"sql(
-    CREATE TABLE accounts_v3 (
-        id            INTEGER PRIMARY KEY AUTOINCREMENT,
-        first_name    TEXT NOT NULL,
-        last_name     TEXT NOT NULL,
-        username      TEXT NOT NULL UNIQUE COLLATE NOCASE,
-        email         TEXT NOT NULL UNIQUE COLLATE NOCASE,
-        password_hash TEXT NOT NULL,
-        created_at    INTEGER NOT NULL
-    );
-    INSERT INTO accounts_v3 SELECT id, first_name, last_name, username, email, password_hash, created_at FROM accounts;
-    CREATE TABLE characters_v3 (
-        id             INTEGER PRIMARY KEY AUTOINCREMENT,
-        account_id     INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
-        name           TEXT NOT NULL UNIQUE COLLATE NOCASE,
-        gender         TEXT NOT NULL,
-        hair           TEXT,
-        hair_color     TEXT,
-        clothing_style TEXT NOT NULL,
-        gear           TEXT NOT NULL,
-        stats          TEXT NOT NULL,
-        map_id         INTEGER NOT NULL,
-        x              REAL NOT NULL,
-        y              REAL NOT NULL,
-        direction      TEXT NOT NULL DEFAULT 'right',
-        created_at     INTEGER NOT NULL,
-        level          INTEGER NOT NULL DEFAULT 1,
-        xp             INTEGER NOT NULL DEFAULT 0,
-        gold           INTEGER NOT NULL DEFAULT 0
-    );
-    INSERT INTO characters_v3
-        SELECT id, account_id, name, gender, hair, hair_color, clothing_style, gear, stats, map_id, x, y, direction,
-               created_at, level, xp, gold
-        FROM characters WHERE account_id IN (SELECT id FROM accounts);
-    CREATE TABLE inventory_items_v3 (
-        id                 INTEGER PRIMARY KEY AUTOINCREMENT,
-        character_id       INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
-        item_id            TEXT NOT NULL,
-        slot_position      INTEGER NOT NULL,
-        quantity           INTEGER NOT NULL DEFAULT 1,
-        current_durability REAL,
-        max_durability     REAL,
-        UNIQUE (character_id, slot_position)
-    );
-    INSERT INTO inventory_items_v3
-        SELECT id, character_id, item_id, slot_position, quantity, current_durability, max_durability
-        FROM inventory_items WHERE character_id IN (SELECT id FROM characters_v3);
-    CREATE TABLE equipment_v3 (
-        character_id      INTEGER NOT NULL REFERENCES characters(id) ON DELETE CASCADE,
-        slot              TEXT NOT NULL,
-        inventory_item_id INTEGER NOT NULL UNIQUE REFERENCES inventory_items(id) ON DELETE CASCADE,
-        PRIMARY KEY (character_id, slot)
-    );
-    INSERT INTO equipment_v3 SELECT e.character_id, e.slot, e.inventory_item_id FROM equipment e
-        WHERE e.inventory_item_id IN (SELECT id FROM inventory_items_v3 i WHERE i.character_id = e.character_id);
-    -- The counters start above every id the old tables hold, the dropped rows' included.
-    DELETE FROM sqlite_sequence WHERE name IN ('accounts_v3', 'characters_v3', 'inventory_items_v3');
-    INSERT INTO sqlite_sequence (name, seq) VALUES
-        ('accounts_v3', (SELECT COALESCE(MAX(id), 0) FROM accounts)),
-        ('characters_v3', (SELECT COALESCE(MAX(id), 0) FROM characters)),
-        ('inventory_items_v3', (SELECT COALESCE(MAX(id), 0) FROM inventory_items));
-    DROP TABLE equipment;
-    DROP TABLE inventory_items;
-    DROP TABLE characters;
-    DROP TABLE accounts;
-    ALTER TABLE accounts_v3 RENAME TO accounts;
-    ALTER TABLE characters_v3 RENAME TO characters;
-    ALTER TABLE inventory_items_v3 RENAME TO inventory_items;
-    ALTER TABLE equipment_v3 RENAME TO equipment;
-    CREATE INDEX characters_by_account ON characters(account_id);
-    )sql",
-};
-
-}  // namespace
-
-Database::Database(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw DbError("cannot open database " + path + ": " + reason);
+std::string Database::printable(const std::string& where) {
+    if (!is_postgresql_uri(where)) return where;
+    // scheme://user:password@host... -> scheme://user:***@host...
+    const std::size_t start = where.find("://") + 3;
+    const std::size_t authority_end = where.find_first_of("/?", start);
+    std::size_t at = where.rfind('@', authority_end == std::string::npos ? std::string::npos : authority_end);
+    if (at != std::string::npos && at < start) at = std::string::npos;
+    const std::size_t colon = where.find(':', start);
+    std::string shown = where;
+    if (at != std::string::npos && colon != std::string::npos && colon < at)
+        shown = where.substr(0, colon + 1) + "***" + where.substr(at);
+    // A password may also come as a query parameter.
+    const std::size_t pw = shown.find("password=");
+    if (pw != std::string::npos) {
+        const std::size_t end = shown.find('&', pw);
+        shown = shown.substr(0, pw) + "password=***" + (end == std::string::npos ? "" : shown.substr(end));
     }
-    sqlite3_busy_timeout(db_, 5000);
-    _exec("PRAGMA journal_mode=WAL");
-    _exec("PRAGMA synchronous=NORMAL");
-    _migrate();
+    return shown;
 }
 
-Database::~Database() { sqlite3_close(db_); }
-
-void Database::_exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string reason = error ? error : "unknown error";
-        sqlite3_free(error);
-        throw DbError(reason);
-    }
-}
-
-int Database::schema_version() {
-    auto st = prepare("PRAGMA user_version");
-    return st.step() ? static_cast<int>(st.column_int(0)) : 0;
-}
-
-void Database::_migrate() {
-    const int have = schema_version();
+Database::Database(const std::string& where, int version) : postgresql_(is_postgresql_uri(where)) {
+    if (postgresql_)
+        backend_ = std::make_unique<PgBackend>(where);
+    else
+        backend_ = std::make_unique<SqliteBackend>(where);
+    // One transaction for every step, so that two servers started at once on one database do not
+    // both migrate it (the engine's lock is taken before the version is read).
+    Transaction tx(*this);
+    backend_->lock_schema();
+    const int have = backend_->schema_version();
     if (have > SCHEMA_VERSION) throw DbError("database schema is newer than this server");
-    // Tables are rebuilt under new names and renamed: the foreign keys wait until all are in place.
-    _exec("PRAGMA foreign_keys=OFF");
-    for (int v = have; v < SCHEMA_VERSION; ++v) {
-        Transaction tx(*this);
-        _exec(MIGRATIONS[v]);
-        _exec(("PRAGMA user_version=" + std::to_string(v + 1)).c_str());
-        tx.commit();
-    }
-    _exec("PRAGMA foreign_keys=ON");
+    for (int v = have; v < version; ++v) backend_->migrate(v + 1);
+    tx.commit();
+    backend_->migrated();
 }
 
-// Inside another transaction a savepoint stands for this one: its work is undone alone, and it is
-// kept only when the outer transaction commits.
-Database::Transaction::Transaction(Database& db) : db_(db), nested_(sqlite3_get_autocommit(db.db_) == 0) {
-    db_._exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+Database::~Database() = default;
+
+Database::Transaction::Transaction(Database& db) : db_(db), nested_(db.backend_->in_transaction()) {
+    if (nested_)
+        db_.backend_->exec("SAVEPOINT nested");
+    else
+        db_.backend_->begin();
 }
 
 Database::Transaction::~Transaction() {
-    if (!done_) {
-        char* error = nullptr;
-        sqlite3_exec(db_.db_, nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK", nullptr, nullptr, &error);
-        sqlite3_free(error);
+    if (done_) return;
+    if (!nested_) {
+        db_.backend_->rollback();
+        return;
+    }
+    try {
+        db_.backend_->exec("ROLLBACK TO nested; RELEASE nested");
+    } catch (const DbError&) {
+        // The outer transaction failed too; its own rollback ends it.
     }
 }
 
 void Database::Transaction::commit() {
-    db_._exec(nested_ ? "RELEASE nested" : "COMMIT");
+    if (nested_)
+        db_.backend_->exec("RELEASE nested");
+    else
+        db_.backend_->commit();
     done_ = true;
 }
 

@@ -1,53 +1,52 @@
 #pragma once
-// A prepared SQLite statement. Values only ever reach SQL through bind().
-#include <sqlite3.h>
+// A prepared statement of either database engine. Values only ever reach SQL through bind().
+// Parameters are written ?1, ?2... in the SQL text and numbered from 1.
+#include "server/db/statement_backend.h"
 
+#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace vd {
 
-class DbError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    Statement(Statement&& other) noexcept;
-    Statement& operator=(Statement&&) = delete;
+    explicit Statement(std::unique_ptr<StatementBackend> backend) : backend_(std::move(backend)) {}
 
-    // Parameters are numbered from 1, as in SQLite.
-    Statement& bind(int index, long long value);
+    Statement& bind(int index, long long value) { return backend_->bind_int(index, value), *this; }
     Statement& bind(int index, int value) { return bind(index, static_cast<long long>(value)); }
-    Statement& bind(int index, double value);
-    Statement& bind(int index, std::string_view value);
+    Statement& bind(int index, double value) { return backend_->bind_double(index, value), *this; }
+    Statement& bind(int index, std::string_view value) { return backend_->bind_text(index, value), *this; }
     Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
     Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
-    Statement& bind_null(int index);
-    Statement& bind(int index, const std::optional<long long>& value);
-    Statement& bind(int index, const std::optional<std::string>& value);
+    Statement& bind_null(int index) { return backend_->bind_null(index), *this; }
+    Statement& bind(int index, const std::optional<long long>& value) {
+        return value ? bind(index, *value) : bind_null(index);
+    }
+    Statement& bind(int index, const std::optional<std::string>& value) {
+        return value ? bind(index, std::string_view(*value)) : bind_null(index);
+    }
+    Statement& bind(int index, const std::optional<double>& value) {
+        return value ? bind(index, *value) : bind_null(index);
+    }
 
     // Runs one step: true while a row is available.
-    bool step();
+    bool step() { return backend_->step(); }
     // Runs the statement to its end (for writes).
-    void run();
-    void reset();
+    void run() {
+        while (step()) {
+        }
+    }
+    void reset() { backend_->reset(); }
 
-    long long column_int(int column) const;
-    double column_double(int column) const;
-    std::string column_text(int column) const;
-    bool column_is_null(int column) const;
+    long long column_int(int column) const { return backend_->column_int(column); }
+    double column_double(int column) const { return backend_->column_double(column); }
+    std::string column_text(int column) const { return backend_->column_text(column); }
+    bool column_is_null(int column) const { return backend_->column_is_null(column); }
 
 private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    std::unique_ptr<StatementBackend> backend_;
 };
 
 }  // namespace vd

@@ -98,6 +98,22 @@ void AccountHandler::_take_over(long long account_id, const SessionPtr& session)
     old->close_after_flush();
 }
 
+void AccountHandler::give_up_character(long long char_id) {
+    OnlinePlayer* player = ctx_.world.player(char_id);
+    if (!player) return;  // gone already: its queued save gives the lease back
+    SessionPtr old = player->session;
+    ctx_.world.leave(char_id);
+    if (!old) return;
+    old->char_id.reset();
+    if (old->account_id) {
+        auto it = ctx_.account_sessions.find(*old->account_id);
+        if (it != ctx_.account_sessions.end() && it->second == old) ctx_.account_sessions.erase(it);
+    }
+    old->account_id.reset();
+    old->send_json(error_message("Logged in from another connection"));
+    old->close_after_flush();
+}
+
 void AccountHandler::handle_signup(const SessionPtr& session, const Json& data) {
     SignupForm form;
     auto first = get_string(data, "first_name");

@@ -13,6 +13,9 @@ public:
 
     // The "character_list" of an account: its characters and its id.
     Json character_list(long long account_id, const std::string& username);
+    // The character's player entered it on another server: it leaves the world here (saved, its
+    // lease given back) and its connection is closed, as a second login does.
+    void give_up_character(long long char_id);
 
 private:
     void _finish_login(const SessionPtr& session, const std::string& username, std::optional<AccountRow> account,

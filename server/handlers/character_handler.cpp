@@ -110,6 +110,35 @@ void CharacterHandler::handle_select_character(const SessionPtr& session, const 
     }
     // The additions are asked for anew after every entry.
     session->features.reset();
+    const std::uint64_t ticket = ++session->entry_ticket;
+    _enter(session, row->id, ticket, ctx_.clock_now() + ENTRY_WAIT_SECONDS, false);
+}
+
+void CharacterHandler::_enter(const SessionPtr& session, long long char_id, std::uint64_t ticket, double give_up,
+                              bool asked) {
+    if (!session->is_open() || session->entry_ticket != ticket || session->char_id || !session->account_id) return;
+    if (!ctx_.cluster.take_lease(char_id)) {
+        // In the world on another server: that one saves it and closes its session, as a second
+        // login does here.
+        if (!asked) ctx_.cluster.ask_to_leave(char_id);
+        if (ctx_.clock_now() > give_up) return session->send_json(error_message("Character is in play elsewhere"));
+        auto timer = std::make_shared<asio::steady_timer>(ctx_.io, std::chrono::duration_cast<asio::steady_timer::duration>(
+                                                                       std::chrono::duration<double>(ENTRY_RETRY_SECONDS)));
+        timer->async_wait([this, timer, session, char_id, ticket, give_up](const asio::error_code& ec) {
+            if (ec) return;
+            try {
+                _enter(session, char_id, ticket, give_up, true);
+            } catch (const std::exception& e) {  // outside the router's guard: a database that is away
+                print_line(std::string("[Server] Request select_character failed: ") + e.what());
+                session->send_json(error_message("Server error"));
+            }
+        });
+        return;
+    }
+    // Read once the lease is held: whatever the last holder saved is in the row.
+    auto row = ctx_.characters.find(char_id);
+    if (!row || row->account_id != *session->account_id) return session->send_json(error_message("Character not found"));
+    ctx_.writer.overlay(*row);
     Json reply = ctx_.world.enter(session, std::move(*row), ctx_.clock_now());
     session->char_id = get_integer(reply["player_data"], "id");
     session->send_json(reply);

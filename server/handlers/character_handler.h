@@ -23,9 +23,17 @@ public:
     // The stats of a new character: tuned for the generated map at 60 frames per second.
     static Json starting_stats();
 
+    // How long an entry waits for another server to give the character up: a live server gives it
+    // at once, a dead one's lease runs out within LeaseStore::LEASE_SECONDS.
+    static constexpr double ENTRY_WAIT_SECONDS = LeaseStore::LEASE_SECONDS + 5.0;
+    static constexpr double ENTRY_RETRY_SECONDS = 0.1;
+
 private:
     // The character named by data "char_id" when it belongs to the session's account.
     std::optional<CharacterRow> _own_character(const SessionPtr& session, const Json& data);
+    // Enters the character once this server holds its lease; `ticket` is the session's entry
+    // request this attempt belongs to (a later request cancels it).
+    void _enter(const SessionPtr& session, long long char_id, std::uint64_t ticket, double give_up, bool asked);
 
     ServerContext& ctx_;
     std::set<std::string> hair_styles_;

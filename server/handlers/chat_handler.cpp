@@ -64,6 +64,7 @@ void ChatHandler::_say(OnlinePlayer& speaker, const std::string& text) {
 
 void ChatHandler::_whisper(OnlinePlayer& speaker, const ChatRequest& request) {
     OnlinePlayer* receiver = ctx_.world.player_named(request.target);
+    if (!receiver && _whisper_elsewhere(speaker, request)) return;
     if (!receiver || !hears_chat(*receiver)) {
         speaker.session->send_json(notice(ChatRules::unknown_player(request.target)));
         return;
@@ -75,12 +76,34 @@ void ChatHandler::_whisper(OnlinePlayer& speaker, const ChatRequest& request) {
          request.text);
 }
 
+bool ChatHandler::_whisper_elsewhere(OnlinePlayer& speaker, const ChatRequest& request) {
+    auto line_to = [&](const std::string& name) {
+        Json line = spoken("whisper", speaker, request.text);
+        line["data"]["to"] = name;
+        return line;
+    };
+    auto name = ctx_.cluster.whisper_elsewhere(request.target, line_to);
+    if (!name) return false;
+    speaker.session->send_json(line_to(*name));
+    _log("[Chat] whisper " + std::to_string(speaker.char_id()) + " to " + *name + " on another server", request.text);
+    return true;
+}
+
+void ChatHandler::deliver_whisper(const std::string& name, const Json& line) {
+    OnlinePlayer* receiver = ctx_.world.player_named(name);
+    if (receiver && hears_chat(*receiver)) receiver->session->send_json(line);
+}
+
 void ChatHandler::_who(OnlinePlayer& asker) {
     std::vector<std::string> names;
     if (MapInstance* m = ctx_.world.map(asker.map_id()))
         for (long long id : m->players())
             if (const OnlinePlayer* p = ctx_.world.player(id)) names.push_back(p->row.name);
-    asker.session->send_json(notice(ChatRules::who_text(names)));
+    std::string text = ChatRules::who_text(names);
+    // Servers sharing the database are layers of one world: their players count, unnamed.
+    if (ctx_.cluster.shared())
+        text += ChatRules::elsewhere_text(ctx_.world.player_count() + ctx_.cluster.players_elsewhere(ctx_.clock_now()));
+    asker.session->send_json(notice(text));
 }
 
 void ChatHandler::_log(const std::string& what, const std::string& text) const {

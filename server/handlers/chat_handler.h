@@ -17,10 +17,14 @@ public:
     static Json spoken(const char* kind, const OnlinePlayer& speaker, const std::string& text,
                        const OnlinePlayer* receiver = nullptr);
     static Json notice(const std::string& text);
+    // A whisper from a player on another server to the character with that name here.
+    void deliver_whisper(const std::string& name, const Json& line);
 
 private:
     void _say(OnlinePlayer& speaker, const std::string& text);
     void _whisper(OnlinePlayer& speaker, const ChatRequest& request);
+    // Sends the whisper to the server whose world holds the target; false when none does.
+    bool _whisper_elsewhere(OnlinePlayer& speaker, const ChatRequest& request);
     void _who(OnlinePlayer& asker);
     void _log(const std::string& what, const std::string& text) const;
 

@@ -13,6 +13,13 @@ std::string echo(const std::string& action) {
 }
 }  // namespace
 
+MessageRouter::MessageRouter(ServerContext& ctx, std::set<std::string> hair_styles)
+    : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx), items_(ctx), chat_(ctx),
+      travel_(ctx) {
+    ctx_.cluster.on_leave_asked = [this](long long char_id) { accounts_.give_up_character(char_id); };
+    ctx_.cluster.on_whisper = [this](const std::string& name, const Json& line) { chat_.deliver_whisper(name, line); };
+}
+
 void MessageRouter::handle_line(const SessionPtr& session, const std::string& line) {
     const Json message = Json::parse(line, nullptr, false);
     if (message.is_discarded()) return session->send_json(error_message("Malformed JSON"));

@@ -15,8 +15,8 @@ namespace vd {
 
 class MessageRouter {
 public:
-    MessageRouter(ServerContext& ctx, std::set<std::string> hair_styles)
-        : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx), items_(ctx), chat_(ctx), travel_(ctx) {}
+    // Also takes what the other servers of the database ask of this one.
+    MessageRouter(ServerContext& ctx, std::set<std::string> hair_styles);
 
     void handle_line(const SessionPtr& session, const std::string& line);
     // A connection has closed: its character leaves the world and its account is free again.

@@ -62,6 +62,7 @@ public:
     std::string username;
     std::optional<long long> char_id;  // the character in the world, once entered
     bool login_pending = false;
+    std::uint64_t entry_ticket = 0;  // counts "select_character" requests; a waiting entry checks it
     // The protocol additions this connection opted in to for its stay in the world.
     FeatureOptIn features;
 

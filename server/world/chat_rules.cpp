@@ -59,6 +59,8 @@ std::string ChatRules::who_text(const std::vector<std::string>& names) {
     return text;
 }
 
+std::string ChatRules::elsewhere_text(std::size_t in_world) { return "; in the world: " + std::to_string(in_world); }
+
 std::string ChatRules::unknown_player(std::string_view name) {
     return "No player named " + ChatText::first_characters(name, 20) + " is online.";
 }

@@ -31,6 +31,8 @@ public:
 
     // "/who": "Players here (3): Ann, Bob, Cid", at most WHO_NAMES names and then "and N more".
     static std::string who_text(const std::vector<std::string>& names);
+    // What "/who" adds when several servers share the world: "; in the world: 12".
+    static std::string elsewhere_text(std::size_t in_world);
     static std::string unknown_player(std::string_view name);
     static std::string unknown_command(std::string_view command);
 };

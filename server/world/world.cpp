@@ -47,8 +47,8 @@ double max_hp_of(const Json& stats) { return std::max(1.0, number_or(stats, "MAX
 }  // namespace
 
 World::World(const ServerOptions& options, const EnemyCatalogue& enemies, Inventory& inventory,
-             CharacterStore& characters, std::mt19937& rng)
-    : options_(options), catalogue_(enemies), inventory_(inventory), characters_(characters), rng_(rng), rules_(rng) {}
+             SaveWriter& writer, std::mt19937& rng)
+    : options_(options), catalogue_(enemies), inventory_(inventory), writer_(writer), rng_(rng), rules_(rng) {}
 
 void World::load_maps(const std::string& maps_dir, double now) {
     for (const auto& [map_id, rules] : catalogue_.maps()) {
@@ -160,6 +160,7 @@ void World::move_player(OnlinePlayer& p, double x, double y) {
 
 Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
     if (players_.count(row.id)) leave(row.id);
+    writer_.hold(row.id);
     if (!has_map(row.map_id)) {
         row.map_id = maps_.begin()->first;
         std::tie(row.x, row.y) = start_position(row.map_id);
@@ -193,7 +194,8 @@ void World::leave(long long char_id) {
     auto it = players_.find(char_id);
     if (it == players_.end()) return;
     OnlinePlayer& p = it->second;
-    _save(p);
+    writer_.save_characters({p.row}, char_id);
+    p.dirty = false;
     if (MapInstance* m = map(p.map_id())) {
         m->players().erase(char_id);
         const std::vector<long long> watchers = m->interest().remove(char_id);
@@ -204,19 +206,14 @@ void World::leave(long long char_id) {
     players_.erase(it);
 }
 
-void World::_save(OnlinePlayer& p) {
-    characters_.save(p.row);
-    p.dirty = false;
-}
-
 void World::save_all() {
-    bool any = false;
-    for (auto& [id, p] : players_) any = any || p.dirty;
-    if (!any) return;
-    Database::Transaction tx(characters_.db());
-    for (auto& [id, p] : players_)
-        if (p.dirty) _save(p);
-    tx.commit();
+    std::vector<CharacterRow> rows;
+    for (auto& [id, p] : players_) {
+        if (!p.dirty) continue;
+        rows.push_back(p.row);
+        p.dirty = false;
+    }
+    writer_.save_characters(std::move(rows));
 }
 
 std::optional<std::string> World::update_state(OnlinePlayer& p, const Json& data, double now) {

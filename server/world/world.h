@@ -4,6 +4,7 @@
 #include "common/json_util.h"
 #include "server/core/server_options.h"
 #include "server/db/character_store.h"
+#include "server/db/save_writer.h"
 #include "server/world/enemy_catalogue.h"
 #include "server/world/inventory.h"
 #include "server/world/map_instance.h"
@@ -28,7 +29,7 @@ public:
     static constexpr long long DEFAULT_MAP_ID = 100001;
 
     World(const ServerOptions& options, const EnemyCatalogue& enemies, Inventory& inventory,
-          CharacterStore& characters, std::mt19937& rng);
+          SaveWriter& writer, std::mt19937& rng);
 
     // Builds every map of the catalogue from its TMX file in `maps_dir` (a flat stand-in when the
     // file cannot be read) and spawns their enemies.
@@ -40,7 +41,7 @@ public:
 
     // Puts a character into the world; returns the "enter_game_ok" message.
     Json enter(const SessionPtr& session, CharacterRow row, double now);
-    // Takes a character out of the world, saves it and tells the others.
+    // Takes a character out of the world, queues its save (which gives its lease back) and tells the others.
     void leave(long long char_id);
     OnlinePlayer* player(long long char_id);
     // The character in the world with that name, letter case aside; null when none is.
@@ -66,7 +67,8 @@ public:
     PlayLoopRules& rules() { return rules_; }
 
     void tick(double dt, double now);
-    // Saves every character changed since its last save, in one transaction.
+    // Queues the save of every character changed since its last save, in one transaction: the writer
+    // keeps trying until it is written, so the characters count as saved from here.
     void save_all();
 
 private:
@@ -82,14 +84,13 @@ private:
     void _send_character_update(OnlinePlayer& p);
     void _kill_enemy(MapInstance& m, ServerEnemy& enemy, OnlinePlayer& killer, double now);
     void _player_hit(OnlinePlayer& p, const ServerEnemy& enemy, double damage, double now);
-    void _save(OnlinePlayer& p);
     Json _hitbox_report(const OnlinePlayer& p, double client_x, double client_y, const std::string& client_dir,
                         double px, double py, const std::string& dir, double range, const ServerEnemy& enemy) const;
 
     const ServerOptions& options_;
     const EnemyCatalogue& catalogue_;
     Inventory& inventory_;
-    CharacterStore& characters_;
+    SaveWriter& writer_;
     std::mt19937& rng_;
     std::map<long long, std::unique_ptr<MapInstance>> maps_;
     std::unordered_map<long long, OnlinePlayer> players_;

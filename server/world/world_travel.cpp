@@ -28,7 +28,8 @@ Json World::change_map(OnlinePlayer& p, long long map_id, double x, double y, do
     const InterestGrid::Change change = target->interest().place(p.char_id(), x, y);
     if (!change.shown_to.empty()) _tell(change.shown_to, _spawn_line(p));
     target->enemy_updates().arrive(p.char_id(), x, y);
-    _save(p);
+    writer_.save_characters({p.row});  // map and position together
+    p.dirty = false;
     print_line("[Server] " + p.row.name + " travelled to map " + std::to_string(map_id) + " at (" +
                std::to_string(whole(x)) + ", " + std::to_string(whole(y)) + ")");
 

@@ -18,6 +18,8 @@
 #include "ui/user_creation.h"
 #include "world/game_loop.h"
 
+#include <malloc.h>
+
 namespace vd {
 
 App::App(GameClient& client, AudioManager& audio, Window& window)
@@ -25,11 +27,17 @@ App::App(GameClient& client, AudioManager& audio, Window& window)
 
 App::~App() = default;
 
+std::optional<std::string> App::title_choice() {
+    // The menu's pictures (its backdrop as loaded and scaled to the window) go as soon as it is left:
+    // a stay in the world does not hold them.
+    Menu menu(window_, audio_);
+    menu.set_connection(&client_);
+    return menu.run();
+}
+
 void App::title_loop() {
     for (;;) {
-        Menu menu(window_, audio_);
-        menu.set_connection(&client_);
-        std::optional<std::string> choice = menu.run();
+        std::optional<std::string> choice = title_choice();
         if (!choice || *choice == "exit") return;
         if (*choice == "settings") {
             on_settings();
@@ -82,6 +90,9 @@ std::string App::enter_game(const Json& record) {
         return "menu";
     }
     player->set_game(game.get());
+    // The front-end screens' pictures (window-sized backdrops among them) were freed in the middle of
+    // the heap, where the allocator keeps the pages: give them back before the stay in the world.
+    malloc_trim(0);
 
     const Json enemies = array_or_empty(record, "enemies");
     if (!enemies.empty()) {
@@ -96,25 +107,13 @@ std::string App::enter_game(const Json& record) {
     return game->loop(window_);
 }
 
-namespace {
-
-// The command line's choices over the configuration file's, in memory only: the settings screen
-// saves only its own settings, so the server's address never reaches the file.
-void apply_options(const ClientOptions& options) {
-    if (options.server_host) config().SERVER_IP = *options.server_host;
-    if (options.server_port) config().SERVER_PORT = *options.server_port;
-    if (options.full_screen) config().SCREEN_MODE = *options.full_screen ? "Full Screen" : "Window";
-}
-
-}  // namespace
-
 int run_app(const ClientOptions& options) {
     // The folder is chosen once for the whole run.
     set_user_files_dir(user_files_dir());
     print_line("[Config] User files: " + user_files_dir());
     bootstrap_config();
     load_config();
-    apply_options(options);
+    apply_client_options(options);
     MediaLayer media;
     if (!media.ok()) return 1;
     int exit_code = 0;

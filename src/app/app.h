@@ -29,6 +29,8 @@ public:
 private:
     // "settings": the settings screen, then a new window mode when the size changed.
     void on_settings();
+    // The title menu's choice; the menu lives only while it is shown.
+    std::optional<std::string> title_choice();
     // "start": a selected character record, or nothing to go back to the title menu.
     std::optional<Json> on_start();
     // Builds the player and the game loop for the record and runs it: "quit" or "menu".

@@ -2,6 +2,7 @@
 
 #include "common/cli_outcome.h"
 #include "common/version.h"
+#include "core/config.h"
 
 #include <CLI/CLI.hpp>
 
@@ -69,6 +70,12 @@ ClientCommandLine parse_client_command_line(int argc, const char* const* argv) {
     if (windowed || full_screen) options.full_screen = full_screen;
     result.options = options;
     return result;
+}
+
+void apply_client_options(const ClientOptions& options) {
+    if (options.server_host) config().SERVER_IP = *options.server_host;
+    if (options.server_port) config().SERVER_PORT = *options.server_port;
+    if (options.full_screen) config().SCREEN_MODE = *options.full_screen ? "Full Screen" : "Window";
 }
 
 }  // namespace vd

@@ -20,6 +20,11 @@ struct ClientCommandLine {
 };
 ClientCommandLine parse_client_command_line(int argc, const char* const* argv);
 
+// The command line's choices over the configuration file's, in memory only: the settings screen
+// saves only what the player changes there, so neither the server's address nor a screen mode of
+// this run reaches the file.
+void apply_client_options(const ClientOptions& options);
+
 // "HOST:PORT", "[IPv6]:PORT": the host and a port from 1 to 65535; nothing when malformed.
 struct ServerAddress {
     std::string host;

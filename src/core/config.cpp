@@ -1,4 +1,5 @@
 #include "core/config.h"
+#include "core/config_file.h"
 
 #include "common/json_util.h"
 #include "common/print_line.h"
@@ -106,7 +107,7 @@ void parse_config_text(const std::string& text, Config& into) {
     }
 }
 
-void load_config() {
+Config read_config_file() {
     Config fresh;
     std::ifstream in(config_path(), std::ios::binary);
     if (in) {
@@ -114,8 +115,10 @@ void load_config() {
         text << in.rdbuf();
         parse_config_text(text.str(), fresh);
     }
-    config() = fresh;
+    return fresh;
 }
+
+void load_config() { config() = read_config_file(); }
 
 std::string rewrite_config_text(const std::string& text, const Config& c) {
     std::string out;
@@ -135,7 +138,9 @@ std::string rewrite_config_text(const std::string& text, const Config& c) {
     return out;
 }
 
-bool save_config_file() {
+bool save_config_file() { return save_config_file(config()); }
+
+bool save_config_file(const Config& values) {
     const std::string path = config_path();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -145,7 +150,7 @@ bool save_config_file() {
     std::ostringstream text;
     text << in.rdbuf();
     in.close();
-    std::string rewritten = rewrite_config_text(text.str(), config());
+    std::string rewritten = rewrite_config_text(text.str(), values);
     // Written beside the file and renamed over it, so a failed write never leaves half a file.
     const std::string temp = path + ".tmp";
     {
@@ -164,8 +169,8 @@ bool save_config_file() {
         print_line("Error saving config: " + ec.message());
         return false;
     }
-    print_line("Configuration saved: " + std::to_string(config().SCREEN_WIDTH) + "x" +
-               std::to_string(config().SCREEN_HEIGHT));
+    print_line("Configuration saved: " + std::to_string(values.SCREEN_WIDTH) + "x" +
+               std::to_string(values.SCREEN_HEIGHT));
     return true;
 }
 

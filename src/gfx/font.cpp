@@ -1,6 +1,7 @@
 #include "gfx/font.h"
 
 #include "common/print_line.h"
+#include "core/resource_path.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -54,12 +55,14 @@ std::string find_system_font(const std::string& family) {
 }  // namespace
 
 std::string Font::default_font_path() {
+    // Debian's FreeSans Bold; else the pack's own copy (a build tree carries one, an installed tree
+    // links to Debian's); else DejaVu Sans Bold.
     static const std::string path = [] {
-        for (const char* p : {"/usr/share/fonts/truetype/freefont/FreeSansBold.ttf",
-                              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}) {
-            if (std::filesystem::exists(p)) return std::string(p);
+        for (const std::string& p : {std::string(SYSTEM_DEFAULT_FONT), get_asset_path("fonts/FreeSansBold.ttf"),
+                                     std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")}) {
+            if (std::filesystem::exists(p)) return p;
         }
-        return std::string("/usr/share/fonts/truetype/freefont/FreeSansBold.ttf");
+        return std::string(SYSTEM_DEFAULT_FONT);
     }();
     return path;
 }

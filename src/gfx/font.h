@@ -27,8 +27,9 @@ public:
     int height() const;
     TTF_Font* get() const { return font_.get(); }
 
-    // Path of the default font file (FreeSansBold.ttf).
+    // Path of the default font file (FreeSansBold.ttf), looked for once.
     static std::string default_font_path();
+    static constexpr const char* SYSTEM_DEFAULT_FONT = "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf";
 
 private:
     explicit Font(std::shared_ptr<TTF_Font> f) : font_(std::move(f)) {}

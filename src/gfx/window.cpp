@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "common/print_line.h"
 #include "core/config.h"
@@ -33,14 +36,17 @@ std::string gl_renderer_string() {
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-// Whether the machine has a GPU renderer: one is made for a small hidden window and looked at.
-// `found` names it either way.
+// Whether the machine has a GPU renderer. A GL renderer is made for a small hidden window and looked
+// at only where a GPU device is present: making one elsewhere loads a software GL driver (llvmpipe:
+// LLVM and Mesa, some 50 MB of pages and most of a start-up) just to refuse it. `found` names what
+// decided, either way.
 bool gpu_renderer_present(std::string& found) {
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (driver.empty() || driver == "dummy" || driver == "offscreen") {
         found = "no display (" + (driver.empty() ? std::string("none") : driver) + ")";
         return false;
     }
+    if (!Window::gpu_device_present(found)) return false;
     SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
     if (!probe) {
         found = "no probe window";
@@ -72,6 +78,40 @@ bool Window::is_gpu_renderer(const std::string& name, bool accelerated, const st
     for (const char* processor : {"llvmpipe", "softpipe", "software", "swrast", "swr "})
         if (gl.find(processor) != std::string::npos) return false;
     return true;
+}
+
+bool Window::gpu_device_present(std::string& found) {
+    // Mesa's own switch for software GL, and SDL's hint for a driver that draws on the processor.
+    const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (forced && *forced && std::string(forced) != "0") {
+        found = "software GL asked for (LIBGL_ALWAYS_SOFTWARE)";
+        return false;
+    }
+    const char* render_driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (render_driver && lower(render_driver) == "software") {
+        found = "software renderer asked for (SDL_RENDER_DRIVER)";
+        return false;
+    }
+    // Every GPU driver of Linux (the proprietary NVIDIA one with its DRM module too) offers its
+    // device as a DRM node; a machine without one has only software GL.
+    const char* hinted = SDL_GetHint(GPU_DEVICES_HINT);
+    const std::string folder = hinted && *hinted ? hinted : "/dev/dri";
+    if (gpu_device_in(folder).empty()) {
+        found = "no GPU device in " + folder;
+        return false;
+    }
+    return true;
+}
+
+std::string Window::gpu_device_in(const std::string& folder) {
+    std::error_code error;
+    std::string best;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0)
+            if (best.empty() || name < best) best = name;
+    }
+    return best;
 }
 
 Window::Window(int w, int h, bool full_screen, const std::string& caption) : caption_(caption) {

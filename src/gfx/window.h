@@ -44,6 +44,15 @@ public:
     // The path "auto" takes for a renderer of that name (as SDL names it) and, for OpenGL
     // renderers, the GL renderer string: a renderer that draws on the processor is no GPU.
     static bool is_gpu_renderer(const std::string& name, bool accelerated, const std::string& gl_renderer);
+    // Whether "auto" may look for a GPU renderer at all, asked before any GL context is made (making
+    // one loads a GL driver, and without a GPU that is a software one): no when software GL is asked
+    // for (LIBGL_ALWAYS_SOFTWARE, SDL_RENDER_DRIVER=software) or no GPU device node is present.
+    // `found` says why not.
+    static bool gpu_device_present(std::string& found);
+    // The first GPU device node (DRM "renderD*" or "card*") in `folder`; empty when none.
+    static std::string gpu_device_in(const std::string& folder);
+    // The folder of GPU device nodes to look in, /dev/dri by default (tests name another).
+    static constexpr const char* GPU_DEVICES_HINT = "VALDRENN_GPU_DEVICES";
 
 private:
     struct WindowDeleter {

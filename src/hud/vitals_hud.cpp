@@ -16,7 +16,6 @@ constexpr SDL_Color LEVEL_TEXT{255, 226, 140, 255};
 constexpr SDL_Color PLAIN_HP{190, 40, 40, 255};
 constexpr SDL_Color PLAIN_MP{50, 90, 200, 255};
 constexpr SDL_Color PLAIN_XP{90, 190, 90, 255};
-constexpr std::size_t TEXT_CACHE_LIMIT = 64;
 
 // A whole number for the panel: rounded up, so 0.4 hit points still read 1.
 std::string whole(double v) { return std::to_string(static_cast<long long>(std::ceil(std::clamp(v, 0.0, 1.0e9)))); }
@@ -27,7 +26,10 @@ SurfacePtr load_art(const char* asset) { return load_image(get_asset_path(asset)
 
 VitalsHud::VitalsHud()
     : frame_(load_art(FRAME_IMAGE)), hp_fill_(load_art(HP_IMAGE)), mp_fill_(load_art(MP_IMAGE)),
-      xp_fill_(load_art(XP_IMAGE)) {}
+      xp_fill_(load_art(XP_IMAGE)),
+      texts_(TEXT_CACHE_BYTES, [](int size, const std::string& text, SDL_Color color) {
+          return Font::default_font(size).render(text, color);
+      }) {}
 
 SDL_Rect VitalsHud::placement(int world_width, int world_height) {
     (void)world_width;
@@ -45,13 +47,7 @@ int VitalsHud::filled_width(int width, double value, double maximum) {
 }
 
 const SDL_Surface* VitalsHud::_text(int size, const std::string& content, SDL_Color color) {
-    const auto key = std::make_tuple(size, content, static_cast<Uint32>(color.r << 16 | color.g << 8 | color.b));
-    auto it = texts_.find(key);
-    if (it == texts_.end()) {
-        if (texts_.size() >= TEXT_CACHE_LIMIT) texts_.clear();
-        it = texts_.emplace(key, Font::default_font(size).render(content, color)).first;
-    }
-    return it->second.get();
+    return texts_.get(size, content, color);
 }
 
 void VitalsHud::_draw_bar(SDL_Surface* world, SDL_Point origin, const SDL_Rect& bar, const SurfacePtr& fill,

@@ -6,6 +6,7 @@
 // never reach this corner.
 #include "gfx/font.h"
 #include "gfx/surface.h"
+#include "gfx/text_cache.h"
 
 #include <SDL.h>
 
@@ -62,7 +63,9 @@ private:
     SurfacePtr hp_fill_;
     SurfacePtr mp_fill_;
     SurfacePtr xp_fill_;
-    std::map<std::tuple<int, std::string, Uint32>, SurfacePtr> texts_;
+    // The level, hit point and mana texts as last drawn.
+    static constexpr std::size_t TEXT_CACHE_BYTES = std::size_t{256} << 10;
+    TextCache texts_;
 };
 
 }  // namespace vd

@@ -99,7 +99,9 @@ const std::array<const char*, 9>& InventoryWindow::equipped_keys() {
 
 InventoryWindow::InventoryWindow(Font font, GameClient& network_client, std::function<void()> update_player_weapon)
     : font_(std::move(font)), client_(network_client), update_player_weapon_(std::move(update_player_weapon)),
-      placeholder_(InventoryItem::placeholder_icon()) {
+      placeholder_(InventoryItem::placeholder_icon()),
+      text_cache_(TEXT_CACHE_BYTES,
+                  [this](int size, const std::string& text, SDL_Color color) { return this->font(size).render(text, color); }) {
     equipped_slots = Json::object();
     for (const char* key : equipped_keys()) equipped_slots[key] = nullptr;
     background_image_ = load_layout_image(BACKGROUND_IMAGE);
@@ -229,13 +231,7 @@ const Font& InventoryWindow::font(int size) {
 }
 
 const SDL_Surface* InventoryWindow::text(int size, const std::string& content, SDL_Color color) {
-    const Uint32 rgba = (Uint32(color.r) << 24) | (Uint32(color.g) << 16) | (Uint32(color.b) << 8) | color.a;
-    auto key = std::make_tuple(size, content, rgba);
-    auto it = text_cache_.find(key);
-    if (it != text_cache_.end()) return it->second.get();
-    if (text_cache_.size() >= TEXT_CACHE_LIMIT) text_cache_.clear();
-    SurfacePtr rendered = font(size).render(content, color);
-    return text_cache_.emplace(std::move(key), std::move(rendered)).first->second.get();
+    return text_cache_.get(size, content, color);
 }
 
 void InventoryWindow::draw_text(SDL_Surface* screen, int size, const std::string& content, SDL_Color color, int x,

@@ -7,6 +7,7 @@
 #include "common/json_util.h"
 #include "gfx/font.h"
 #include "gfx/surface.h"
+#include "gfx/text_cache.h"
 #include "ingame/inventory_item.h"
 #include "ingame/inventory_layout.h"
 
@@ -153,8 +154,8 @@ private:
     SharedSurface placeholder_;                        // the icon of every item whose icon failed
     // Smoothly scaled icons by source and size; the entry keeps its source alive.
     std::map<std::tuple<const SDL_Surface*, int, int>, std::pair<SharedSurface, SharedSurface>> scaled_cache_;
-    static constexpr std::size_t TEXT_CACHE_LIMIT = 1024;
-    std::map<std::tuple<int, std::string, Uint32>, SurfacePtr> text_cache_;
+    static constexpr std::size_t TEXT_CACHE_BYTES = std::size_t{2} << 20;
+    TextCache text_cache_;
     std::map<int, Font> fonts_;
     SurfacePtr details_layer_;                         // the details box's panel, kept while its size holds
 };

@@ -77,13 +77,18 @@ void Login::_load_layout(double k, int font_px) {
     SDL_Surface* screen = window_.surface();
     const int w = screen ? screen->w : config().SCREEN_WIDTH;
     const int h = screen ? screen->h : config().SCREEN_HEIGHT;
-    SurfacePtr bg = load_asset_or_report("images/ui/menu_bg.png");
-    background_ = bg ? smooth_scale(bg.get(), w, h) : nullptr;
+    background_size_ = {w, h};
+    _load_background();
     SurfacePtr picture = load_asset_or_report("images/ui/login_window.png");
     SurfacePtr mask = load_asset_or_report("images/ui/login_window_mask.png");
     layout_.layout(picture.get(), mask.get(), w, h, k);
     font_ = Font::system(config().FONT_NAME, font_px);
     message_font_ = Font::system(config().FONT_NAME, std::max(16, h / 45));
+}
+
+void Login::_load_background() {
+    SurfacePtr bg = load_asset_or_report("images/ui/menu_bg.png");
+    background_ = bg ? smooth_scale(bg.get(), background_size_.x, background_size_.y) : nullptr;
 }
 
 void Login::rescale_ui() { _load_layout(RESCALED_K, RESCALED_FONT_PX); }
@@ -164,6 +169,13 @@ ScreenResult Login::run() {
     // Whatever ran since (play, other screens) has put its own handler in; the replies of this
     // screen must reach it again, or a player with no characters left could never log in.
     _install_handler();
+    // The backdrop (a picture of the window's size) is held only while the screen shows: the login
+    // outlives it for the whole session.
+    if (!background_) _load_background();
+    struct ReleaseOnReturn {
+        SurfacePtr& picture;
+        ~ReleaseOnReturn() { picture.reset(); }
+    } release{background_};
     FrameClock clock;
     ScreenRest rest;
     for (;;) {

@@ -81,6 +81,8 @@ public:
 private:
     struct Shared;  // what the message handler may touch, kept alive by the handler itself
     void _load_layout(double k, int font_px);
+    // The backdrop scaled to `background_size_`.
+    void _load_background();
     // Puts this screen's message handler on the connection.
     void _install_handler();
     // Returns a result when an event ends the screen.
@@ -107,6 +109,7 @@ private:
     std::string active_field_ = "username";
 
     SurfacePtr background_;
+    SDL_Point background_size_{0, 0};
     RectLayout layout_;
     Font font_;
     Font message_font_;

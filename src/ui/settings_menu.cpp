@@ -4,6 +4,7 @@
 #include "common/json_util.h"
 #include "common/print_line.h"
 #include "core/config.h"
+#include "core/config_file.h"
 #include "core/resource_path.h"
 #include "gfx/frame_clock.h"
 #include "gfx/image.h"
@@ -35,6 +36,7 @@ SettingsMenu::SettingsMenu(Window& window, AudioManager& audio) : window_(window
         if (screen_mode[i] == c.SCREEN_MODE) current_screen_mode_index = static_cast<int>(i);
     music_volume = std::clamp(static_cast<int>(std::lround(c.Music_Volume * 100)), 0, 100);
     sound_volume = std::clamp(static_cast<int>(std::lround(c.Sound_Volume * 100)), 0, 100);
+    applied_ = RunSettings{c.SCREEN_WIDTH, c.SCREEN_HEIGHT, c.SCREEN_MODE, music_volume, sound_volume};
     std::string error;
     const std::string path = get_asset_path("images/ui/settings_bg.png");
     bg_img_orig_ = load_image(path, &error);
@@ -255,6 +257,19 @@ void SettingsMenu::apply_changes() {
     save_config();
 }
 
-void SettingsMenu::save_config() { save_config_file(); }
+void SettingsMenu::save_config() {
+    const Config& run = config();
+    const RunSettings now{run.SCREEN_WIDTH, run.SCREEN_HEIGHT, run.SCREEN_MODE, music_volume, sound_volume};
+    Config saved = read_config_file();
+    if (now.width != applied_.width || now.height != applied_.height) {
+        saved.SCREEN_WIDTH = now.width;
+        saved.SCREEN_HEIGHT = now.height;
+    }
+    if (now.mode != applied_.mode) saved.SCREEN_MODE = now.mode;
+    if (now.music != applied_.music) saved.Music_Volume = run.Music_Volume;
+    if (now.sound != applied_.sound) saved.Sound_Volume = run.Sound_Volume;
+    save_config_file(saved);
+    applied_ = now;
+}
 
 }  // namespace vd

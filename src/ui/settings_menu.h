@@ -1,7 +1,8 @@
 #pragma once
 // The settings screen: screen mode, resolution, music and sound volume bars, "Return to Title"
-// and "Apply Changes". Volumes are heard at once; size and mode change, and everything is saved,
-// only on Apply.
+// and "Apply Changes". Volumes are heard at once; size and mode change only on Apply, which saves
+// what the player changed here (a screen mode chosen on the command line for this run stays out of
+// the file unless the player picks a mode here).
 #include "gfx/font.h"
 #include "gfx/surface.h"
 #include "ui/controls_link.h"
@@ -35,6 +36,8 @@ public:
     std::string run();
     void draw();
     void apply_changes();
+    // Writes the settings that differ from those the run had when the screen opened (or at the last
+    // Apply); the file keeps its own value of every other one.
     void save_config();
     void set_frame_hook(FrameHook hook) { frame_hook_ = std::move(hook); }
 
@@ -75,6 +78,13 @@ private:
     Font value_font_;
     SDL_Point last_mouse_pos_{-1, -1};
     ControlsLink controls_link_;
+    // What the run had when the screen opened, then what the last Apply set.
+    struct RunSettings {
+        int width = 0, height = 0;
+        std::string mode;
+        int music = 0, sound = 0;
+    };
+    RunSettings applied_;
 };
 
 }  // namespace vd

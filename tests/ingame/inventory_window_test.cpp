@@ -528,13 +528,13 @@ TEST(InventoryWindow, DetailsBoxIsBoundedWhateverTheItemCarries) {
         std::size_t lines;                 // shown
         std::optional<std::string> last;  // the last line shown, when it says what is left out
     };
-    // An item with n stats has n + 2 lines: its name, its grade and one per stat.
-    const int most = int(InventoryWindow::MAX_DETAIL_LINES);
+    // An item with n stats has n + 2 lines: its name, its grade and one per stat. The box shows 30
+    // lines at most, the last saying how many are left out when there are more.
     const Case cases[] = {
         {"a few stats", 3, 10, 'N', 5, std::nullopt},
-        {"exactly as many lines as shown", most - 2, 10, 'N', std::size_t(most), std::nullopt},
-        {"one line more", most - 1, 10, 'N', std::size_t(most), "\u2026and 2 more"},
-        {"thousands of stats", 5000, 10, 'N', std::size_t(most), "\u2026and " + std::to_string(5002 - (most - 1)) + " more"},
+        {"exactly as many lines as shown", 28, 10, 'N', 30, std::nullopt},
+        {"one line more", 29, 10, 'N', 30, "\u2026and 2 more"},
+        {"thousands of stats", 5000, 10, 'N', 30, "\u2026and 4973 more"},  // 5002 lines, 29 shown
         {"a name of a million characters", 1, 1000000, 'N', 3, std::nullopt},
         {"a name of the widest letters", 1, 1000, 'W', 3, std::nullopt},  // wider than the box may be
     };
@@ -548,10 +548,11 @@ TEST(InventoryWindow, DetailsBoxIsBoundedWhateverTheItemCarries) {
         if (c.last) {
             EXPECT_EQ(box.lines.back(), *c.last) << c.what;
         }
-        for (const std::string& line : box.lines)
-            EXPECT_LE(line.size(), InventoryWindow::MAX_DETAIL_CHARS + 3) << c.what;  // "…" is 3 bytes
-        EXPECT_LE(box.rect.w, InventoryWindow::MAX_DETAILS_WIDTH + 29) << c.what;
-        EXPECT_LE(box.rect.h, (box.line_height + 2) * int(InventoryWindow::MAX_DETAIL_LINES) + 16) << c.what;
+        // Lines of 80 characters at most and "…" (3 bytes); a box 900 pixels wide at most with its
+        // padding, and 30 lines high.
+        for (const std::string& line : box.lines) EXPECT_LE(line.size(), 83u) << c.what;
+        EXPECT_LE(box.rect.w, 929) << c.what;
+        EXPECT_LE(box.rect.h, (box.line_height + 2) * 30 + 16) << c.what;
     }
 }
 

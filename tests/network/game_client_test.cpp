@@ -167,13 +167,15 @@ TEST(GameClientRequest, TimesOutOnceAndReturnsNothing) {
 }
 
 TEST(GameClientRequest, AReplyAlreadyQueuedIsReturnedAtOnce) {
+    LineCapture capture;
     Connected c;
     c.server.send_line(0, "{\"action\":\"character_list\",\"characters\":[]}");
     ASSERT_TRUE(c.received.wait_for(1));
-    const auto start = std::chrono::steady_clock::now();
-    auto reply = c.client.request(std::nullopt, "character_list", 5.0);
-    EXPECT_TRUE(reply);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+    // No time at all to wait: only a reply taken from the queue without waiting comes back.
+    auto reply = c.client.request(std::nullopt, "character_list", 0.0);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["action"], "character_list");
+    EXPECT_EQ(capture.count("[!] Request timed out"), 0u);
 }
 
 std::string numbered_lines(const std::string& action, int from, int count) {

@@ -1,4 +1,5 @@
 #include "common/print_line.h"
+#include "input/play_controls.h"
 #include "player/player.h"
 #include "player_test_support.h"
 
@@ -26,7 +27,9 @@ MapCollision open_map(int width, int height, const std::vector<std::pair<int, in
     return map_from_rows(rows);
 }
 
-TEST(PlayerKeysTest, ReadFromTheKeyboardState) {
+// The keys the movement step gets each frame, read as the game loop reads them: SDL's keyboard state
+// through the player's bindings (here the defaults), with the taps noted since the last frame.
+TEST(PlayerKeysTest, ReadFromTheKeyboardStateThroughTheBindings) {
     struct Case {
         SDL_Scancode held;
         PlayerKeys expected;
@@ -36,17 +39,29 @@ TEST(PlayerKeysTest, ReadFromTheKeyboardState) {
         {SDL_SCANCODE_D, RIGHT},     {SDL_SCANCODE_SPACE, JUMP},   {SDL_SCANCODE_LCTRL, ATTACK},
         {SDL_SCANCODE_RCTRL, NONE},  {SDL_SCANCODE_W, NONE},       {SDL_SCANCODE_X, NONE},
     };
+    PlayControls controls;
     for (const auto& c : cases) {
         std::vector<Uint8> state(SDL_NUM_SCANCODES, 0);
         state[c.held] = 1;
-        const PlayerKeys keys = PlayerKeys::from_keyboard(state.data());
+        const PlayerKeys keys = controls.held_this_frame(state.data(), SDL_NUM_SCANCODES);
         EXPECT_EQ(keys.left, c.expected.left) << c.held;
         EXPECT_EQ(keys.right, c.expected.right) << c.held;
         EXPECT_EQ(keys.jump, c.expected.jump) << c.held;
         EXPECT_EQ(keys.attack, c.expected.attack) << c.held;
     }
-    const PlayerKeys none = PlayerKeys::from_keyboard(nullptr);
+    const PlayerKeys none = controls.held_this_frame(nullptr, 0);
     EXPECT_FALSE(none.left || none.right || none.jump || none.attack);
+
+    // A jump pressed and let go between two frames: held for the next frame only.
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.sym = SDLK_SPACE;
+    press.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    controls.note(press);
+    const std::vector<Uint8> nothing_held(SDL_NUM_SCANCODES, 0);
+    EXPECT_TRUE(controls.held_this_frame(nothing_held.data(), SDL_NUM_SCANCODES).jump);
+    EXPECT_FALSE(controls.held_this_frame(nothing_held.data(), SDL_NUM_SCANCODES).jump);
 }
 
 // The same map with solid ground from row 14 (y 448) down: a player at y 319 stands on it, and one
@@ -77,46 +92,45 @@ protected:
     Player player;
 };
 
-TEST_F(Movement, DirectionKeys) {
+// One frame of the movement step from a given state: walking, the first frame of a jump and a
+// frame later, gravity (0.6 a frame) and the cap of the falling speed (12).
+TEST_F(Movement, OneFrameOfPhysics) {
     struct Case {
+        const char* what;
+        double x, y;
+        bool on_ground;
+        double dy;
         PlayerKeys keys;
-        double x;
+        double x_after, y_after, dy_after;
+        bool on_ground_after;
+        const char* state;
         const char* direction;
     };
     const Case cases[] = {
-        {LEFT, 319, "left"}, {RIGHT, 321, "right"}, {BOTH, 319, "left"},  // left wins
-        {NONE, 320, "right"},
+        {"left", 320, 320, true, 0, LEFT, 319, 320, 0, true, "walk", "left"},
+        {"right", 320, 320, true, 0, RIGHT, 321, 320, 0, true, "walk", "right"},
+        {"both: left wins", 320, 320, true, 0, BOTH, 319, 320, 0, true, "walk", "left"},
+        {"nothing", 320, 320, true, 0, NONE, 320, 320, 0, true, "idle", "right"},
+        {"the first jump frame rises by 7.4", 320, 320, true, 0, JUMP, 320, 312.6, -7.4, false, "jump", "right"},
+        // Space held in the air does nothing more: gravity alone, -7.4 + 0.6.
+        {"jump held in the air", 320, 312.6, false, -7.4, JUMP, 320, 305.8, -6.8, false, "jump", "right"},
+        {"falling without ground", 320, 100, false, 2.0, NONE, 320, 102.6, 2.6, false, "jump", "right"},
+        {"11.8 + 0.6 is capped at 12", 320, 0, false, 11.8, NONE, 320, 12, 12, false, "jump", "right"},
+        {"12 stays 12", 320, 12, false, 12, NONE, 320, 24, 12, false, "jump", "right"},
     };
-    for (const auto& c : cases) {
-        place(320, 320, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        place(c.x, c.y, c.on_ground, c.dy);
         player.direction = "right";
+        player.current_state = "idle";
         player.handle_input(c.keys);
-        EXPECT_DOUBLE_EQ(player.x, c.x);
+        EXPECT_NEAR(player.x, c.x_after, 1e-9);
+        EXPECT_NEAR(player.y, c.y_after, 1e-9);
+        EXPECT_NEAR(player.dy, c.dy_after, 1e-9);
+        EXPECT_EQ(player.on_ground, c.on_ground_after);
+        EXPECT_EQ(player.current_state, c.state);
         EXPECT_EQ(player.direction, c.direction);
-        EXPECT_EQ(player.current_state, c.x == 320 ? "idle" : "walk");
     }
-}
-
-TEST_F(Movement, FirstJumpFrameRisesBy7Point4) {
-    place(320, 320, true);
-    player.handle_input(JUMP);
-    EXPECT_NEAR(player.y, 320 - 7.4, 1e-9);
-    EXPECT_NEAR(player.dy, -7.4, 1e-9);
-    EXPECT_FALSE(player.on_ground);
-    EXPECT_EQ(player.current_state, "jump");
-    // Space held in the air does nothing more.
-    player.handle_input(JUMP);
-    EXPECT_NEAR(player.dy, -6.8, 1e-9);
-}
-
-TEST_F(Movement, FallingSpeedIsCappedAt12) {
-    place(320, 0, false, 11.8);
-    player.handle_input(NONE);
-    EXPECT_DOUBLE_EQ(player.dy, 12);
-    EXPECT_DOUBLE_EQ(player.y, 12);
-    player.handle_input(NONE);
-    EXPECT_DOUBLE_EQ(player.dy, 12);
-    EXPECT_DOUBLE_EQ(player.y, 24);
 }
 
 TEST_F(Movement, WalkingOffALedgeFallsFromTheNextFrame) {
@@ -217,13 +231,6 @@ TEST_F(Movement, JumpLandsBackOnFlatGround) {
     player.handle_input(JUMP);
     EXPECT_FALSE(player.on_ground);
     EXPECT_NEAR(player.y, 319 - 7.4, 1e-9);
-}
-
-TEST_F(Movement, FallingWithoutGroundMovesOn) {
-    place(320, 100, false, 2.0);
-    player.handle_input(NONE);
-    EXPECT_FALSE(player.on_ground);
-    EXPECT_NEAR(player.y, 102.6, 1e-9);
 }
 
 TEST_F(Movement, RiseStoppedByATileStillTakesTheStep) {

@@ -55,10 +55,10 @@ protected:
     }
 
     // The server executable of the build, on loopback, with its database in the test's folder.
-    void spawn_server() {
+    void spawn_server(double save_interval = SAVE_INTERVAL) {
         const std::string exe = std::string(VALDRENN_BUILD_DIR) + "/valdrenn-server";
         ASSERT_TRUE(std::filesystem::exists(exe)) << exe;
-        const std::string port_text = std::to_string(port), save = std::to_string(SAVE_INTERVAL);
+        const std::string port_text = std::to_string(port), save = std::to_string(save_interval);
         const std::string db = (dir / "valdrenn.db").string();
         const std::string maps = std::string(VALDRENN_BUILD_DIR) + "/client/assets/maps";
         const std::string data = source_data_dir();
@@ -104,7 +104,8 @@ TEST_F(ServerFaults, KilledDuringPlayLosesNothingBeyondTheSaveInterval) {
                       {"data", {{"position", {x0 + 24, y0}}, {"direction", "right"}, {"map_id", 100001}}}});
     auto before = ask(*c, Json{{"action", "get_inventory"}, {"data", Json::object()}}, "inventory_data");
     ASSERT_TRUE(before.has_value());
-    std::this_thread::sleep_for(std::chrono::duration<double>(SAVE_INTERVAL * 2.5));
+    // A periodic save writes the step while the character is in the world.
+    ASSERT_TRUE(wait_for_saved_position("Rook", x0 + 24, y0)) << "no save within 30 s";
 
     test::LineCapture lines;
     kill_server();
@@ -130,6 +131,40 @@ TEST_F(ServerFaults, KilledDuringPlayLosesNothingBeyondTheSaveInterval) {
     EXPECT_EQ(item_ids(*after), item_ids(*before));
     EXPECT_EQ(object_or_empty(object_or_empty(*after, "data"), "equipped"),
               object_or_empty(object_or_empty(*before, "data"), "equipped"));
+}
+
+// Stopped with SIGTERM (as a service manager stops it), the server saves the characters still in
+// the world and exits cleanly: a step taken long before the next periodic save is kept.
+TEST_F(ServerFaults, StoppedWithSigtermSavesThePlayersStillInTheWorld) {
+    port = static_cast<unsigned short>(free_port());
+    spawn_server(3600.0);  // no periodic save during the test
+    Json entered;
+    auto c = enter_world("termtest1", "Sable", &entered);
+    ASSERT_TRUE(c->logged_in());
+    const Json data = object_or_empty(entered, "player_data");
+    const double x0 = number_or(data, "x", 1200), y0 = number_or(data, "y", 895);
+    c->send_json(Json{{"action", "update_state"},
+                      {"data", {{"position", {x0 + 24, y0}}, {"direction", "left"}, {"map_id", 100001}}}});
+    // Answered in order: once the bag has come back, the step has been taken.
+    ASSERT_TRUE(ask(*c, Json{{"action", "get_inventory"}, {"data", Json::object()}}, "inventory_data").has_value());
+
+    ASSERT_EQ(::kill(child_, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child_, &status, 0), child_);
+    child_ = -1;
+    const bool exited = WIFEXITED(status);
+    const int signal_number = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    EXPECT_TRUE(exited) << "ended by signal " << signal_number;
+    EXPECT_EQ(exited ? WEXITSTATUS(status) : -1, 0);
+
+    spawn_server(3600.0);
+    // The next send reconnects and logs in again before it goes out.
+    auto again = ask(*c, Json{{"action", "select_character"}, {"data", {{"char_id", c->char_id()}}}}, "enter_game_ok", 10.0);
+    ASSERT_TRUE(again.has_value());
+    ASSERT_EQ(again->value("action", ""), "enter_game_ok") << again->dump();
+    const Json record = object_or_empty(*again, "player_data");
+    EXPECT_DOUBLE_EQ(number_or(record, "x", -1), x0 + 24);
+    EXPECT_DOUBLE_EQ(number_or(record, "y", -1), y0);
 }
 
 }  // namespace

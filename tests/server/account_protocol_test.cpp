@@ -367,13 +367,9 @@ TEST_F(AccountProtocol, PeriodicSaveKeepsPositionsWithoutALeave) {
     const double x = entered["player_data"]["x"].get<double>() + 30;
     const double y = entered["player_data"]["y"].get<double>();
     c->send_json(Json{{"action", "update_state"}, {"data", {{"position", {x, y}}, {"direction", "right"}, {"map_id", 100001}}}});
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    // Read the database directly while the character is still in the world.
-    Database db(options.db_path);
-    auto st = db.prepare("SELECT x FROM characters WHERE name = ?1");
-    st.bind(1, "Saver");
-    ASSERT_TRUE(st.step());
-    EXPECT_DOUBLE_EQ(st.column_double(0), x);
+    // The database, read directly while the character is still in the world, gets the step.
+    EXPECT_TRUE(wait_for_saved_position("Saver", x, y)) << "the step was not saved";
+    EXPECT_TRUE(c->connected());
 }
 
 }  // namespace

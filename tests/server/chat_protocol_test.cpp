@@ -6,7 +6,6 @@
 #include "server_fixture.h"
 
 #include <fstream>
-#include <thread>
 
 namespace vd::test {
 namespace {
@@ -65,8 +64,12 @@ protected:
         return m ? (*m)["data"] : Json();
     }
     static Json notice(const std::string& text) { return Json{{"kind", "system"}, {"text", text}}; }
-    // Time for stray messages to arrive.
-    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+    // Every message the server sent the player before now has arrived: the answer to a request on
+    // the same connection comes after them.
+    static void settle(Player& p) {
+        p.client->send_json(Json{{"action", "get_inventory"}, {"data", Json::object()}});
+        EXPECT_TRUE(p.log->take("inventory_data", 30.0)) << "no answer to the round trip";
+    }
 };
 
 TEST_F(ChatProtocol, ALineGoesToEveryOptedInPlayerOnTheSpeakersMapWithTheServersNameForTheSpeaker) {
@@ -83,7 +86,8 @@ TEST_F(ChatProtocol, ALineGoesToEveryOptedInPlayerOnTheSpeakersMapWithTheServers
     const Json line{{"kind", "map"}, {"from", "Ann"}, {"from_id", ann.id}, {"text", "hello all"}};
     EXPECT_EQ(heard(ann), line);
     EXPECT_EQ(heard(bob), line);
-    settle();
+    settle(cid);
+    settle(dan);
     EXPECT_EQ(cid.log->count("chat_message"), 0u);  // another map
     EXPECT_EQ(dan.log->count("chat_message"), 0u);  // did not opt in
 }
@@ -113,7 +117,8 @@ TEST_F(ChatProtocol, WhispersReachTheNamedPlayerAnywhereAndUnknownNamesGetANotic
         say(ann, c.line);
         EXPECT_EQ(heard(ann), notice(c.answer)) << c.line;
     }
-    settle();
+    settle(bob);
+    settle(dan);
     EXPECT_EQ(bob.log->count("chat_message"), 0u);
     EXPECT_EQ(dan.log->count("chat_message"), 0u);
 }
@@ -157,7 +162,7 @@ TEST_F(ChatProtocol, LengthCapAndCharacterFilter) {
             EXPECT_EQ(heard(ann), notice(c.ann_notice.get<std::string>())) << c.what;
         }
     }
-    settle();
+    settle(bob);
     EXPECT_EQ(bob.log->count("chat_message"), 3u);
     // A text that is not a string is a malformed request.
     say(ann, 5);
@@ -173,7 +178,7 @@ TEST_F(ChatProtocol, TheSixthLineInFiveSecondsIsRefusedWithANotice) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(heard(bob)["text"], "line " + std::to_string(i));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(heard(ann)["kind"], "map");
     EXPECT_EQ(heard(ann), notice(ChatRules::TOO_FAST));
-    settle();
+    settle(bob);
     EXPECT_EQ(bob.log->count("chat_message"), 5u);
 }
 
@@ -186,7 +191,8 @@ TEST_F(ChatProtocol, ASessionThatDidNotOptInCanNeitherSpeakNorHear) {
     EXPECT_EQ((*reply)["message"], "Unknown action: chat");
     say(ann, "anyone?");
     EXPECT_EQ(heard(ann)["text"], "anyone?");
-    settle();
+    settle(dan);
+    settle(ann);
     EXPECT_EQ(dan.log->count("chat_message"), 0u);
     EXPECT_EQ(ann.log->count("chat_message"), 1u);  // Dan's line went nowhere
 }

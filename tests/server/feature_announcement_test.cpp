@@ -44,7 +44,8 @@ TEST_F(FeatureAnnouncement, EnterGameOkOffersTheAdditionsAndTheClientLineGetsNoR
     Json entered;
     auto c = enter_world("announce1", "Annabel", &entered);
     ASSERT_TRUE(entered.contains("features"));
-    EXPECT_EQ(entered["features"], FeatureOptIn::offered_json());
+    // Every addition this server has, in the order docs/protocol.md lists them.
+    EXPECT_EQ(entered["features"], Json::parse(R"(["vitals","death","rewards","potions","chat"])"));
     EXPECT_TRUE(entered["player_data"].is_object());
 
     // Not logged in: refused like any request.

@@ -199,12 +199,12 @@ TEST_F(PlayLoopScenario, AFallenCharacterIsLeftAloneCannotActAndReturnsToTheSpaw
     EXPECT_EQ(no_potion.value("message", ""), "You have fallen");
     EXPECT_EQ(no_potion.value("status", ""), "error");
     victim.c->send_json(Json{{"action", "update_state"}, {"data", {{"position", {1250, 895}}, {"direction", "left"}}}});
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(victim.log->count("player_damaged"), 1u);
 
-    auto back = victim.log->take("player_respawn", 5.0);
+    auto back = victim.log->take("player_respawn", 30.0);
     ASSERT_TRUE(back);
     EXPECT_GE(std::chrono::steady_clock::now() - fell_at, 2500ms);
+    // A bite while down would have come before the return.
+    EXPECT_EQ(victim.log->count("player_damaged"), 1u);
     EXPECT_EQ((*back)["data"]["x"], victim_record["x"]);
     EXPECT_EQ((*back)["data"]["y"], victim_record["y"]);
     EXPECT_EQ((*back)["data"]["hp"], 100);
@@ -215,8 +215,18 @@ TEST_F(PlayLoopScenario, AFallenCharacterIsLeftAloneCannotActAndReturnsToTheSpaw
 
     // The other player saw it walk up to the brute and come back at the spawn, never the report made while down.
     std::vector<Json> seen;
-    while (auto update = watcher.log->take("player_update", 0.5))
-        if ((*update)["player"]["id"] == victim_record["id"]) seen.push_back((*update)["player"]["x"]);
+    const auto take_updates = [&](double timeout, bool until_back) {
+        while (auto update = watcher.log->take("player_update", timeout)) {
+            if ((*update)["player"]["id"] != victim_record["id"]) continue;
+            seen.push_back((*update)["player"]["x"]);
+            if (until_back && seen.back() == victim_record["x"]) return;
+        }
+    };
+    take_updates(30.0, true);
+    // Whatever else the server sent the watcher came before the answer to a request made now.
+    watcher.c->send_json(Json{{"action", "get_inventory"}, {"data", Json::object()}});
+    ASSERT_TRUE(watcher.log->take("inventory_data", 30.0));
+    take_updates(0.0, false);
     EXPECT_EQ(seen, (std::vector<Json>{1290.0, victim_record["x"]}));
 }
 

@@ -1,7 +1,9 @@
 #include "server/core/server_paths.h"
+#include "server/db/database.h"
 #include "server_fixture.h"
 
 #include <random>
+#include <thread>
 
 namespace vd::test {
 
@@ -134,6 +136,22 @@ std::unique_ptr<GameClient> ServerFixture::enter_world(const std::string& user, 
     c->set_char_id(record["id"]);
     if (entered && reply) *entered = *reply;
     return c;
+}
+
+bool ServerFixture::wait_for_saved_position(const std::string& name, double x, double y, double timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    while (std::chrono::steady_clock::now() < deadline) {
+        try {
+            Database db(options.db_path);
+            auto st = db.prepare("SELECT x, y FROM characters WHERE name = ?1");
+            st.bind(1, name);
+            if (st.step() && st.column_double(0) == x && st.column_double(1) == y) return true;
+        } catch (const std::exception&) {
+            // The server may hold the database for a moment: read again.
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 }  // namespace vd::test

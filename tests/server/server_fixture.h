@@ -70,6 +70,9 @@ protected:
     Json create_character(GameClient& c, const std::string& name);
     // Creates an account and a character and enters the world; returns the connection.
     std::unique_ptr<GameClient> enter_world(const std::string& user, const std::string& name, Json* entered = nullptr);
+    // Reads the database until the character's saved position is (x, y) (a save has written it);
+    // false after `timeout` seconds.
+    bool wait_for_saved_position(const std::string& name, double x, double y, double timeout = 30.0) const;
 };
 
 }  // namespace vd::test

@@ -5,6 +5,7 @@
 #include "server/core/server_paths.h"
 #include "server/db/database.h"
 #include "server/db/inventory_store.h"
+#include "server/db/pg_statement.h"
 #include "server/net/flush_scheduler.h"
 #include "server/net/line_buffer.h"
 #include "server/world/inventory.h"
@@ -120,7 +121,7 @@ TEST(CommandLine, OptionsHelpAndErrors) {
     EXPECT_FALSE(help.options);
     EXPECT_EQ(help.exit_code, 0);
     // Every option with its default.
-    for (const char* text : {"--host", "127.0.0.1", "--port", "5000", "--db", "valdrenn.db", "XDG_DATA_HOME", "--data",
+    for (const char* text : {"--host", "127.0.0.1", "--port", "5000", "--db", "valdrenn.db", "postgresql://", "XDG_DATA_HOME", "--data",
                              "--maps", "--save-interval", "30", "--debug-hitbox", "--version"})
         EXPECT_NE(help.message.find(text), std::string::npos) << text;
     auto version = parse({"--version"});
@@ -134,6 +135,28 @@ TEST(CommandLine, OptionsHelpAndErrors) {
         EXPECT_EQ(r.exit_code, 2) << bad.front();
         EXPECT_NE(r.message.find("Usage: valdrenn-server"), std::string::npos) << bad.front();
     }
+}
+
+TEST(DatabasePlace, APostgresqlUriIsPrintedWithoutItsPasswordAndItsParametersAreNumbered) {
+    struct Case {
+        const char* where;
+        bool postgresql;
+        const char* printed;
+    };
+    for (const Case& c : {Case{"server-data/valdrenn.db", false, "server-data/valdrenn.db"},
+                          Case{"postgresql://game@db.example:5433/valdrenn", true, "postgresql://game@db.example:5433/valdrenn"},
+                          Case{"postgres://game:s3cret@db:5432/v", true, "postgres://game:***@db:5432/v"},
+                          Case{"postgresql://db/v?user=game&password=s3cret&sslmode=require", true,
+                               "postgresql://db/v?user=game&password=***&sslmode=require"},
+                          Case{"postgresql://game:a:b@db/v?password=x", true, "postgresql://game:***@db/v?password=***"},
+                          Case{"postgresql://db:5432/v?application_name=a@b", true, "postgresql://db:5432/v?application_name=a@b"}}) {
+        EXPECT_EQ(Database::is_postgresql_uri(c.where), c.postgresql) << c.where;
+        EXPECT_EQ(Database::printable(c.where), c.printed) << c.where;
+    }
+    EXPECT_EQ(PgStatement::numbered_parameters("SELECT a FROM t WHERE b = ?1 AND c = ?12"),
+              "SELECT a FROM t WHERE b = $1 AND c = $12");
+    EXPECT_EQ(PgStatement::numbered_parameters("UPDATE t SET a = ? WHERE b = ? AND c = '?1'"),
+              "UPDATE t SET a = $1 WHERE b = $2 AND c = '?1'");
 }
 
 // Started where it may not write (a service's working folder, /), the server keeps its database in

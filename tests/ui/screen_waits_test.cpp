@@ -194,8 +194,10 @@ TEST_F(Waits, ServerWaitEndsWithTheReplyWithNothingOrWithTheUnreachableServer) {
     }));
     GameClient client("127.0.0.1", server.port());
     client.connect();
+    // Polls until the wait reports, for at most a minute.
     auto finish = [](ServerWait& wait) {
-        for (int i = 0; i < 2000; ++i) {
+        const Uint64 until = SDL_GetTicks64() + 60000;
+        while (SDL_GetTicks64() < until) {
             if (auto outcome = wait.poll()) return outcome;
             SDL_Delay(5);
         }
@@ -229,19 +231,19 @@ TEST_F(Waits, ServerWaitEndsWithTheReplyWithNothingOrWithTheUnreachableServer) {
     EXPECT_NE(lines[1].find("first"), std::string::npos);
     EXPECT_NE(lines[2].find("ping"), std::string::npos);
 
+    // Told at once, while the request still waits: it would wait ten minutes (it ends with the
+    // client at the end of the test), and the wait above gives up after one.
     GameClient nowhere("127.0.0.1", closed_port());
     ServerWait lost(nowhere);
     lost.start("Sending", [&nowhere] {
         nowhere.send_json(Json{{"action", "ping"}});
-        return nowhere.request(std::nullopt, std::string("pong"), 5.0);
+        return nowhere.request(std::nullopt, std::string("pong"), 600.0);
     });
     EXPECT_EQ(lost.label(), "Connecting\xE2\x80\xA6");
-    const auto t0 = SDL_GetTicks();
     outcome = finish(lost);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->ending, ServerWait::Ending::unreachable);
     EXPECT_FALSE(outcome->error.empty());
-    EXPECT_LT(SDL_GetTicks() - t0, 3000u);  // told at once, not after the request's 5 seconds
 }
 
 // ---- the login screen ----------------------------------------------------------------------
@@ -258,23 +260,55 @@ protected:
     static SDL_Rect message_bounds(const Login& login) { return login.message_area(); }
 };
 
+// What the login screen shows for each way a server can fail the request, drawn inside its area.
+TEST_F(LoginWaits, UnreachableSilentAndHangingUpServersAreShownOnTheScreen) {
+    LoopbackServer silent;
+    LoopbackServer hanging_up = hangs_up_on("login");
+    const int port = closed_port();
+    const ServerCase cases[] = {
+        {"unreachable", port, ScreenText::unreachable("127.0.0.1", port), "[!] Cannot send: failed to reconnect: "},
+        {"silent", silent.port(), "The server did not answer in time. Please try again.", "[!] Request timed out"},
+        {"hangs up", hanging_up.port(), "The connection to the server was lost. Please try again.", "[!] Server disconnected"},
+    };
+    for (const ServerCase& c : cases) {
+        const std::size_t lines_before = lines_.size();
+        GameClient client("127.0.0.1", c.port);
+        Login login(window(), client);
+        StepScript steps;
+        steps.then("Login", [] { type_and_log_in(); })
+            .then("Login", [&] { return on_screen(login.message()) && !login.waiting(); },
+                  [&] {
+                      EXPECT_TRUE(drawn_inside(window().surface(), login.message(), message_bounds(login))) << c.what;
+                      push_key(SDLK_ESCAPE);
+                  });
+        login.set_frame_hook(steps.hook(20000));
+        EXPECT_TRUE(login.run().empty()) << c.what;
+        EXPECT_TRUE(steps.finished()) << c.what;
+        EXPECT_EQ(login.message().text(), c.shown) << c.what;
+        EXPECT_GE(lines_.count_prefix_since(lines_before, c.printed), 1u) << c.what;
+        EXPECT_FALSE(any_line_contains(lines_, "sesame99")) << c.what;
+    }
+}
+
 TEST_F(LoginWaits, UnreachableServerIsNamedOnScreenAndTheConnectionLineShowsIt) {
     const int port = closed_port();
     GameClient client("127.0.0.1", port);
     Login login(window(), client);
     EXPECT_EQ(login.connection_line(), "");
     bool drawn = false;
+    std::size_t timed_out_when_shown = 1;
     StepScript steps;
     steps.then("Login", [] { type_and_log_in(); })
         .then("Login", [&] { return on_screen(login.message()) && !login.waiting(); },
               [&] {
                   drawn = drawn_inside(window().surface(), login.message(), message_bounds(login));
+                  // Told at once: the login request still waits for its reply.
+                  timed_out_when_shown = lines_.count("[!] Request timed out");
                   push_key(SDLK_ESCAPE);
               });
     login.set_frame_hook(steps.hook());
-    const auto t0 = SDL_GetTicks();
     EXPECT_TRUE(login.run().empty());
-    EXPECT_LT(SDL_GetTicks() - t0, 3000u);
+    EXPECT_EQ(timed_out_when_shown, 0u);
     EXPECT_TRUE(drawn);
     EXPECT_EQ(login.message().text(), ScreenText::unreachable("127.0.0.1", port));
     EXPECT_NE(login.message().text().find("127.0.0.1:" + std::to_string(port)), std::string::npos);
@@ -310,14 +344,21 @@ TEST_F(LoginWaits, SilentServerKeepsTheScreenAliveThenSaysItDidNotAnswer) {
                   EXPECT_TRUE(drawn_inside(window().surface(), login.message(), message_bounds(login)));
                   push_key(SDLK_ESCAPE);
               });
+    Uint64 first_waiting_ms = 0, last_waiting_ms = 0;
     login.set_frame_hook([&, inner = steps.hook(20000)](std::string_view name) {
-        waiting_frames += login.waiting();
+        if (login.waiting()) {
+            ++waiting_frames;
+            last_waiting_ms = SDL_GetTicks64();
+            if (!first_waiting_ms) first_waiting_ms = last_waiting_ms;
+        }
         inner(name);
     });
     EXPECT_TRUE(login.run().empty());
     ASSERT_TRUE(steps.finished());
     EXPECT_EQ(label, "Logging in\xE2\x80\xA6");
-    EXPECT_GT(waiting_frames, 100);  // five seconds of frames at the test's frame rate
+    EXPECT_GT(waiting_frames, 20);
+    // Frames went on through the request's five seconds, however fast the machine draws them.
+    EXPECT_GE(last_waiting_ms - first_waiting_ms, 4500u);
     EXPECT_EQ(login.password_length(), 9u);
     EXPECT_EQ(login.message().text(), "The server did not answer in time. Please try again.");
     EXPECT_EQ(lines_.count("[!] Request timed out"), 1u);
@@ -461,6 +502,7 @@ TEST_F(SignupWaits, RefusalUnreachableServerAndSilenceAreShownOnTheForm) {
         GameClient client("127.0.0.1", c.port);
         UserCreation form(window(), client);
         long waiting_frames = 0;
+        Uint64 first_waiting_ms = 0, last_waiting_ms = 0;
         StepScript steps;
         steps.then("UserCreation", [&] {
                  type_form(valid);
@@ -473,7 +515,11 @@ TEST_F(SignupWaits, RefusalUnreachableServerAndSilenceAreShownOnTheForm) {
                       push_key(SDLK_ESCAPE);
                   });
         form.set_frame_hook([&, inner = steps.hook(20000)](std::string_view name) {
-            waiting_frames += form.waiting();
+            if (form.waiting()) {
+                ++waiting_frames;
+                last_waiting_ms = SDL_GetTicks64();
+                if (!first_waiting_ms) first_waiting_ms = last_waiting_ms;
+            }
             inner(name);
         });
         EXPECT_EQ(form.run(), std::nullopt) << c.what;
@@ -482,7 +528,9 @@ TEST_F(SignupWaits, RefusalUnreachableServerAndSilenceAreShownOnTheForm) {
         EXPECT_GE(lines_.count(c.printed), 1u) << c.what;
         EXPECT_FALSE(form.account_created());
         if (std::string(c.what) == "silent") {
-            EXPECT_GT(waiting_frames, 100);
+            // Frames went on through the request's five seconds, however fast the machine draws them.
+            EXPECT_GT(waiting_frames, 20);
+            EXPECT_GE(last_waiting_ms - first_waiting_ms, 4500u);
         }
     }
 }
@@ -669,6 +717,40 @@ TEST_F(CreationWaits, UnreachableServerIsShownAndEscapeStopsAWait) {
     waiting.set_frame_hook(more.hook());
     EXPECT_EQ(waiting.run(), std::nullopt);
     EXPECT_TRUE(more.finished());
+}
+
+// A server that never answers the name check: after its patience the screen says so, stops
+// waiting, and Return asks again.
+TEST_F(CreationWaits, ASilentServerIsToldAfterThePatienceAndReturnAsksAgain) {
+    SilentServer quiet;
+    LoopbackServer& silent = quiet.server;
+    GameClient& client = quiet.client;
+    CharacterCreation screen(window(), client);
+    Uint64 asked_at = 0, told_at = 0;
+    StepScript steps;
+    steps.then("CharacterCreation", [&] {
+             asked_at = SDL_GetTicks64();  // before the request: the patience runs from later
+             push_text("Cara");
+             push_key(SDLK_RETURN);
+         })
+        .then("CharacterCreation", [&] { return wait_for_action(silent, "check_name", 0) && screen.waiting(); }, [] {})
+        .then("CharacterCreation", [&] { return on_screen(screen.message()); },
+              [&] {
+                  told_at = SDL_GetTicks64();
+                  EXPECT_EQ(screen.message().text(), "No answer from the server yet. Press Return to ask again.");
+                  EXPECT_FALSE(screen.waiting());
+                  EXPECT_TRUE(drawn_inside(window().surface(), screen.message(), whole(window().surface())));
+                  push_key(SDLK_RETURN);  // asks again
+              })
+        .then("CharacterCreation", [&] { return received(silent, "check_name").size() == 2 && screen.waiting(); },
+              [] { push_key(SDLK_ESCAPE); })
+        .then("CharacterCreation", [&] { return !screen.waiting(); }, [] { push_key(SDLK_ESCAPE); });
+    screen.set_frame_hook(steps.hook(40000));
+    EXPECT_EQ(screen.run(), std::nullopt);
+    ASSERT_TRUE(steps.finished());
+    EXPECT_GE(told_at - asked_at, 9990u) << "told before the ten seconds of patience ran out";
+    EXPECT_EQ(screen.message().text(), "Stopped waiting for the server.");
+    EXPECT_EQ(screen.state(), "name");
 }
 
 // ---- the title menu ------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 // The settings screen: choices, volume keys and bars, Apply and the saved file.
+#include "app/command_line.h"
 #include "audio/audio_manager.h"
 #include "ui/settings_menu.h"
 #include "ui_test_support.h"
@@ -87,7 +88,7 @@ TEST_F(SettingsScreen, ArrowKeysWrapAndVolumesStepByFiveWithinBounds) {
     EXPECT_EQ(menu.music_volume, 0);
     keys(menu, {SDLK_RIGHT, SDLK_RIGHT});
     EXPECT_EQ(menu.music_volume, 10);
-    EXPECT_EQ(Mix_VolumeMusic(-1), static_cast<int>(0.10 * MIX_MAX_VOLUME + 0.5));  // heard at once
+    EXPECT_EQ(Mix_VolumeMusic(-1), 13);  // heard at once: 10 percent of 128, rounded
     keys(menu, {SDLK_DOWN, SDLK_RIGHT});  // Sound at 100 stays 100
     EXPECT_EQ(menu.sound_volume, 100);
     keys(menu, {SDLK_LEFT});
@@ -159,10 +160,11 @@ TEST_F(SettingsScreen, ClicksOnTheLinesChooseAndApplyAndReturnLeaves) {
     EXPECT_EQ(menu.resolution_text(), "1024x768");
     EXPECT_EQ(menu.current_screen_mode_index, 0);
     EXPECT_EQ(menu.selected_index, 0);
-    // "Apply Changes" sits 30 pixels further down than the spacing alone would put it.
+    // "Apply Changes" sits 30 pixels further down than the spacing alone would put it: lines are 50
+    // pixels apart at 480 pixels high (7 percent, 33, is less than the 50 at least).
     const SDL_Rect apply = line("Apply Changes");
     const SDL_Rect back = line("Return to Title");
-    EXPECT_EQ((apply.y + apply.h / 2) - (back.y + back.h / 2), std::max(50, static_cast<int>(480 * 0.07)) + 30);
+    EXPECT_EQ((apply.y + apply.h / 2) - (back.y + back.h / 2), 80);
     push_click(apply.x + 2, apply.y + 2, SDL_BUTTON_MIDDLE);
     push_key(SDLK_ESCAPE);
     menu.run();
@@ -212,6 +214,56 @@ TEST_F(SettingsScreen, SaveWithoutAFileReportsAndKeepsTheValues) {
     menu.apply_changes();
     EXPECT_EQ(lines_.count_prefix("Error saving config: "), 1u);
     EXPECT_EQ(config().Music_Volume, 0.2);
+}
+
+// --windowed and --fullscreen hold for the run they were given to: Apply writes what the player
+// changed on the screen, and the file keeps its own screen mode until the player picks one there.
+TEST_F(SettingsScreen, AScreenModeOfTheCommandLineStaysOutOfTheFileUntilThePlayerPicksOne) {
+    struct Case {
+        const char* name;
+        const char* option;     // the command line
+        const char* file_mode;  // SCREEN_MODE of the file before the run
+        std::vector<SDL_Keycode> keys;  // from "Screen Mode"; Escape follows
+        const char* file_after;
+        bool full_screen;  // the window after the last Apply
+    };
+    const Case cases[] = {
+        {"a new resolution", "--windowed", "Full Screen", {SDLK_DOWN, SDLK_RIGHT, SDLK_UP, SDLK_UP, SDLK_RETURN},
+         "SCREEN_WIDTH = 1280\nSCREEN_HEIGHT = 720\nSCREEN_MODE = \"Full Screen\"\nMusic_Volume = 0.67\n", false},
+        {"music five lower", "--fullscreen", "Window",
+         {SDLK_DOWN, SDLK_DOWN, SDLK_LEFT, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN},
+         "SCREEN_WIDTH = 1024\nSCREEN_HEIGHT = 768\nSCREEN_MODE = \"Window\"\nMusic_Volume = 0.62\n", true},
+        {"nothing changed", "--windowed", "Full Screen", {SDLK_UP, SDLK_RETURN},
+         "SCREEN_WIDTH = 1024\nSCREEN_HEIGHT = 768\nSCREEN_MODE = \"Full Screen\"\nMusic_Volume = 0.67\n", false},
+        // Full screen applied, then the window again: the last choice is the one kept.
+        {"a mode picked twice", "--windowed", "Full Screen",
+         {SDLK_RIGHT, SDLK_UP, SDLK_RETURN, SDLK_DOWN, SDLK_RIGHT, SDLK_UP, SDLK_RETURN},
+         "SCREEN_WIDTH = 1024\nSCREEN_HEIGHT = 768\nSCREEN_MODE = \"Window\"\nMusic_Volume = 0.67\n", false},
+        {"a mode picked", "--fullscreen", "Window", {SDLK_RIGHT, SDLK_UP, SDLK_RETURN},
+         "SCREEN_WIDTH = 1024\nSCREEN_HEIGHT = 768\nSCREEN_MODE = \"Window\"\nMusic_Volume = 0.67\n", false},
+    };
+    const std::filesystem::path file = base() / "client/data/config";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file) << "SCREEN_WIDTH = 1024\nSCREEN_HEIGHT = 768\nSCREEN_MODE = \"" << c.file_mode
+                            << "\"\nMusic_Volume = 0.67\n";
+        // Start-up: the file, then the command line over it, and the window opened in that mode.
+        load_config();
+        const char* argv[] = {"valdrenn", c.option};
+        const ClientCommandLine command_line = parse_client_command_line(2, argv);
+        ASSERT_TRUE(command_line.options);
+        apply_client_options(*command_line.options);
+        config().FPS = 500;
+        window().set_mode(config().SCREEN_WIDTH, config().SCREEN_HEIGHT, config().full_screen());
+
+        SettingsMenu menu(window(), audio_);
+        for (SDL_Keycode k : c.keys) push_key(k);
+        push_key(SDLK_ESCAPE);
+        EXPECT_EQ(menu.run(), "return");
+        EXPECT_EQ(read_file(file), c.file_after);
+        ASSERT_TRUE(window().get());
+        EXPECT_EQ((SDL_GetWindowFlags(window().get()) & SDL_WINDOW_FULLSCREEN) != 0, c.full_screen);
+    }
 }
 
 }  // namespace

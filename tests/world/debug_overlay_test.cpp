@@ -32,12 +32,13 @@ TEST(DebugOverlay, WithoutReportShowsPositionDirectionClientRectanglesAndTwoGrey
     Player player = facing_right_at(1000.9, 800.2);
     std::vector<DebugOverlay::Line> lines;
     DebugOverlay::build_lines(player, 0, lines);
-    const auto visual = player.get_attack_hitbox(100);
-    const std::string rect = "(" + std::to_string(visual.x) + ", " + std::to_string(visual.y) + ", " +
-                             std::to_string(visual.w) + ", " + std::to_string(visual.h) + ")";
+    // The 401-pixel figure is centred on the 128-pixel collision box (136 to its left); its 179-pixel
+    // frame starts 100 pixels in. Facing right, the 100-pixel reach starts 90 pixels inside the frame's
+    // right edge: 1000.9 - 136 + 100 + 179 - 90 = 1053.9, cut to 1053. It is as high as the box, 128.
     const std::vector<std::string> expected = {
-        "Player Pos: (1000, 800)", "Direction: right", "Client (Visual): " + rect, "Client (Collision): " + rect,
-        "Server: No data received yet", "Attack an enemy to see server data"};
+        "Player Pos: (1000, 800)", "Direction: right", "Client (Visual): (1053, 800, 100, 128)",
+        "Client (Collision): (1053, 800, 100, 128)", "Server: No data received yet",
+        "Attack an enemy to see server data"};
     EXPECT_EQ(texts(lines), expected);
     EXPECT_EQ(lines[0].step, 25);
     EXPECT_EQ(lines[2].step, 20);
@@ -61,8 +62,8 @@ TEST(DebugOverlay, PositionsBeyondAnyIntegerArePinned) {
 TEST(DebugOverlay, FullReportComparesPositionsDirectionsAndRectangles) {
     test::ensure_media();
     Player player = facing_right_at(1000, 800);
-    const auto visual = player.get_attack_hitbox(100);
-    player.server_debug_data = Json{{"attack_rect", {{"x", visual.x + 3}, {"y", visual.y - 2}, {"w", 100}, {"h", 128}}},
+    // The client's own box is (1053, 800, 100, 128); the server's lies 3 to the right and 2 higher.
+    player.server_debug_data = Json{{"attack_rect", {{"x", 1056}, {"y", 798}, {"w", 100}, {"h", 128}}},
                                     {"enemy_rect", {{"x", 1100}, {"y", 850}, {"w", 32}, {"h", 32}}},
                                     {"player_pos", {{"x", 1010}, {"y", 800}}},
                                     {"client_pos", {{"x", 1000}, {"y", 805.5}}},
@@ -75,7 +76,7 @@ TEST(DebugOverlay, FullReportComparesPositionsDirectionsAndRectangles) {
     EXPECT_EQ(got[4], "Pos Diff: (10, -5.5)");
     EXPECT_EQ(got[5], "Dir Mismatch! Client: unknown, Server: left");
     EXPECT_EQ(got[6], "Server data age: -1000ms");
-    EXPECT_EQ(got[7], "Server: (" + std::to_string(visual.x + 3) + ", " + std::to_string(visual.y - 2) + ", 100, 128)");
+    EXPECT_EQ(got[7], "Server: (1056, 798, 100, 128)");
     EXPECT_EQ(got[8], "Visual diff: dx=3, dy=2");
     EXPECT_EQ(got[9], "Collision diff: dx=3, dy=2");
     EXPECT_EQ(got[10], "Enemy: (1100, 850, 32, 32)");

@@ -5,11 +5,16 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "chat/chat.h"
+#include "core/config.h"
 #include "core/user_paths.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
@@ -81,7 +86,7 @@ protected:
     GameLoop& start() {
         game.reset();
         player = test::make_player(42);
-        const std::size_t before = server.settled_lines(0.05).size();
+        const std::size_t before = server.settled_lines(client).size();
         game = std::make_unique<GameLoop>(client, player, "world_test.tmx");
         game->_setup_loop_variables(window.surface());
         game->_start_play();
@@ -100,7 +105,7 @@ protected:
     // The "update_state" lines the server has received since line `from`.
     std::vector<std::string> reports_since(std::size_t from) {
         std::vector<std::string> out;
-        const std::vector<std::string> lines = server.settled_lines();
+        const std::vector<std::string> lines = server.settled_lines(client);
         for (std::size_t i = from; i < lines.size(); ++i)
             if (lines[i].find("\"update_state\"") != std::string::npos) out.push_back(lines[i]);
         return out;
@@ -120,7 +125,7 @@ protected:
 TEST_F(GameControlsTest, JumpReboundOnWSendsTheSameReportsAsSpaceDid) {
     // The same run and jump, once with today's keys and once with jump on W.
     const auto run_and_jump = [&](SDL_Scancode jump_key) {
-        const std::size_t from = server.settled_lines().size();
+        const std::size_t from = server.settled_lines(client).size();
         {
             HeldKey right(SDL_SCANCODE_D);
             frames(3);
@@ -215,6 +220,33 @@ TEST_F(GameControlsTest, PressActionsFollowTheirKeys) {
     push(key_down(SDLK_TAB));  // the inventory key closes it again
     frame();
     EXPECT_FALSE(game->inventory_window->is_open);
+}
+
+// The chat key is one of the bindings: moved to T, T opens the chat line and Return no longer does.
+TEST_F(GameControlsTest, TheChatLineOpensWithItsReboundKey) {
+    fs::create_directories(tree.base() + "/client/data");
+    KeyBindings bindings;
+    ASSERT_EQ(bindings.rebind(InputAction::chat, *KeyChord::parse("T")), std::nullopt);
+    ASSERT_TRUE(bindings.save(key_bindings_path()));
+    client.adopt_features(Json{{"action", "enter_game_ok"}, {"features", Json::array({"chat"})}});
+    start();
+    push(key_down(SDLK_RETURN));
+    frame();
+    EXPECT_FALSE(game->chat->typing()) << "Return is not the chat key any more";
+    push(key_down(SDLK_t));
+    frame();
+    ASSERT_TRUE(game->chat->typing());
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "hi");
+    push(text);
+    push(key_down(SDLK_RETURN));  // in the open line Return sends, whatever opened it
+    frame();
+    EXPECT_FALSE(game->chat->typing());
+    std::vector<std::string> chat_lines;
+    for (const std::string& line : server.settled_lines(client))
+        if (line.find(R"("action":"chat")") != std::string::npos) chat_lines.push_back(line);
+    EXPECT_EQ(chat_lines, std::vector<std::string>{R"({"action":"chat","data":{"text":"hi"}})"});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -344,7 +376,7 @@ protected:
     }
     std::vector<Json> sent_since(std::size_t from) {
         std::vector<Json> out;
-        const std::vector<std::string> lines = server.settled_lines();
+        const std::vector<std::string> lines = server.settled_lines(client);
         for (std::size_t i = from; i < lines.size(); ++i) {
             Json m = Json::parse(lines[i]);
             if (m.value("action", "") != "update_state") out.push_back(std::move(m));
@@ -362,7 +394,7 @@ TEST_F(InventoryPadTest, ACursorMovesItemsAndXEquips) {
     frame();
     ASSERT_TRUE(game->inventory_window->is_open);
     ASSERT_TRUE(game->inventory_window->bg_rect);
-    const std::size_t from = server.settled_lines().size();
+    const std::size_t from = server.settled_lines(client).size();
 
     // A on the first slot picks the sword up; the cursor goes right, A puts it down in slot 1.
     pad.tap(SDL_CONTROLLER_BUTTON_A);
@@ -392,6 +424,55 @@ TEST_F(InventoryPadTest, ACursorMovesItemsAndXEquips) {
     EXPECT_EQ(sent[1]["action"], "equip_item");
     EXPECT_EQ(sent[1]["data"]["inventory_item_id"], 8);
     EXPECT_FALSE(player->attacking);  // X in the inventory is not the attack
+}
+
+// A double-click on a potion in the open bag asks a server that offers potions to use it; to a
+// server without them no use goes out.
+TEST_F(InventoryPadTest, ADoubleClickOnAPotionInTheBagAsksToUseIt) {
+    struct Case {
+        Json features;
+        bool uses;
+    };
+    for (const Case& c : {Case{Json::array({"potions"}), true}, Case{Json::array(), false}}) {
+        SCOPED_TRACE(c.features.dump());
+        client.adopt_features(Json{{"action", "enter_game_ok"}, {"features", c.features}});
+        start();
+        game->handle_server_message(Json{{"action", "inventory_data"},
+                                         {"data", {{"items", Json::array({item(7, 0, "sword"), item(9, 3, "potion")})}}}});
+        push(key_down(SDLK_i));
+        frame();
+        ASSERT_TRUE(game->inventory_window->is_open);
+        ASSERT_TRUE(game->inventory_window->bg_rect);
+        const std::size_t from = server.settled_lines(client).size();
+        const SDL_Rect& base = *game->inventory_window->bg_rect;
+        const SDL_Rect& slot = game->inventory_window->slots[3];
+        SDL_Event down{};
+        down.type = SDL_MOUSEBUTTONDOWN;
+        down.button.button = SDL_BUTTON_LEFT;
+        down.button.state = SDL_PRESSED;
+        down.button.x = base.x + slot.x + slot.w / 2;
+        down.button.y = base.y + slot.y + slot.h / 2;
+        down.button.clicks = 1;
+        SDL_Event up = down;
+        up.type = SDL_MOUSEBUTTONUP;
+        up.button.state = SDL_RELEASED;
+        push(down);
+        push(up);
+        down.button.clicks = 2;
+        up.button.clicks = 2;
+        push(down);
+        push(up);
+        frame();
+        std::vector<Json> uses;
+        for (const Json& m : sent_since(from))
+            if (m.value("action", "") == "use_item") uses.push_back(m);
+        if (c.uses) {
+            ASSERT_EQ(uses.size(), 1u);
+            EXPECT_EQ(uses[0], Json::parse(R"({"action":"use_item","data":{"inventory_item_id":9}})"));
+        } else {
+            EXPECT_TRUE(uses.empty());
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -451,6 +532,103 @@ TEST_F(GameControlsTest, F12SavesThePngOfTheFrameOnScreen) {
         EXPECT_EQ(std::make_tuple(got.r, got.g, got.b), std::make_tuple(want.r, want.g, want.b));
     }
     fs::remove(path);
+}
+
+// The pictures folder of the run set to `folder` for as long as this lives.
+class PicturesFolder {
+public:
+    explicit PicturesFolder(const std::string& folder) {
+        if (const char* old = std::getenv("XDG_PICTURES_DIR")) old_ = old;
+        setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
+    }
+    ~PicturesFolder() {
+        if (old_) setenv("XDG_PICTURES_DIR", old_->c_str(), 1);
+        else unsetenv("XDG_PICTURES_DIR");
+    }
+    PicturesFolder(const PicturesFolder&) = delete;
+    PicturesFolder& operator=(const PicturesFolder&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// The paths of the "[Screenshot] Saved" lines.
+std::vector<std::string> saved_paths(const PrintedLines& printed) {
+    const std::string prefix = "[Screenshot] Saved ";
+    std::vector<std::string> out;
+    for (const std::string& line : printed.lines)
+        if (line.rfind(prefix, 0) == 0) out.push_back(line.substr(prefix.size()));
+    return out;
+}
+
+// Where frames go through a renderer (as on machines with a GPU), the world is scaled on the GPU
+// and never reaches the window's surface: F12 still saves the frame the player sees, the same
+// picture the framebuffer path shows.
+TEST_F(GameControlsTest, F12OnTheRendererPathSavesTheFrameOnScreen) {
+    PicturesFolder pictures(tree.base() + "/pictures");
+    start();
+    frame();
+    SurfacePtr framebuffer_frame(SDL_ConvertSurfaceFormat(window.surface(), SDL_PIXELFORMAT_ARGB8888, 0));
+    ASSERT_EQ(window.path(), Window::Path::framebuffer);
+
+    const std::string old_path = config().PRESENT_PATH;
+    config().PRESENT_PATH = "renderer";
+    Window gpu_window{800, 600, false, "test"};
+    config().PRESENT_PATH = old_path;
+    ASSERT_EQ(gpu_window.path(), Window::Path::renderer);
+    game->_setup_loop_variables(gpu_window.surface());
+    game->_handle_events(gpu_window);
+    game->_draw_all(gpu_window);
+    PrintedLines printed;
+    push(key_down(SDLK_F12));
+    game->_handle_events(gpu_window);
+    const std::vector<std::string> paths = saved_paths(printed);
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(fs::path(paths[0]).parent_path(), fs::path(tree.base() + "/pictures/Valdrenn"));
+    SurfacePtr png(IMG_Load(paths[0].c_str()));
+    ASSERT_TRUE(png);
+    ASSERT_EQ(png->w, 800);
+    ASSERT_EQ(png->h, 600);
+    // Black bars, the sky and the ground's tiles, away from the player in the middle.
+    const SDL_Point points[] = {{0, 0}, {799, 74}, {10, 520}, {123, 456}, {700, 500}, {799, 599}};
+    int not_black = 0;
+    for (const SDL_Point& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        const SDL_Color want = get_pixel(framebuffer_frame.get(), p.x, p.y);
+        const SDL_Color got = get_pixel(png.get(), p.x, p.y);
+        EXPECT_EQ(std::make_tuple(got.r, got.g, got.b), std::make_tuple(want.r, want.g, want.b));
+        not_black += got.r + got.g + got.b > 0;
+    }
+    EXPECT_GE(not_black, 3) << "the world is in the picture";
+}
+
+// Two shots in the same second get two files; a folder that cannot be made says so on screen.
+TEST_F(GameControlsTest, F12TwiceSavesTwoFilesAndAFailedSaveSaysSo) {
+    {
+        PicturesFolder pictures(tree.base() + "/pictures");
+        start();
+        frame();
+        PrintedLines printed;
+        push(key_down(SDLK_F12));
+        push(key_down(SDLK_F12));
+        game->_handle_events(window);
+        const std::vector<std::string> paths = saved_paths(printed);
+        ASSERT_EQ(paths.size(), 2u);
+        EXPECT_NE(paths[0], paths[1]);
+        for (const std::string& path : paths) EXPECT_TRUE(fs::is_regular_file(path)) << path;
+        EXPECT_EQ(game->notice.text, "Screenshot saved");
+    }
+    // The pictures folder is a file: no folder can be made in it.
+    tree.write_file("pictures_file", "not a folder");
+    PicturesFolder pictures(tree.base() + "/pictures_file/deeper");
+    start();
+    frame();
+    PrintedLines printed;
+    push(key_down(SDLK_F12));
+    game->_handle_events(window);
+    EXPECT_TRUE(saved_paths(printed).empty());
+    EXPECT_TRUE(game->notice.visible());
+    EXPECT_EQ(game->notice.text, "Screenshot failed");
 }
 
 }  // namespace

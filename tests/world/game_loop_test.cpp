@@ -59,7 +59,7 @@ protected:
         return *game;
     }
     // Every message the server has received, once the stream has settled.
-    std::vector<Json> received() { return server.settled_messages(); }
+    std::vector<Json> received() { return server.settled_messages(client); }
     std::vector<std::string> received_actions() {
         std::vector<std::string> out;
         for (const Json& m : received()) out.push_back(m.value("action", ""));
@@ -125,13 +125,13 @@ TEST_F(GameLoopTest, PositionIsReportedOnlyOnChangeAndAtMostEveryTenthOfASecond)
 
     // About 0.1 s after the start one report goes out although nothing moved.
     for (int frame = 0; frame < 6; ++frame) game->_update_all(dt);  // 0.096 s
-    EXPECT_EQ(server.settled_lines().size(), 3u);
+    EXPECT_EQ(server.settled_lines(client).size(), 3u);
     game->_update_all(dt);  // 0.112 s
     ASSERT_EQ(server.wait_for_lines(4).size(), 4u);
 
     // Standing still sends nothing more, however long.
     for (int frame = 0; frame < 60; ++frame) game->_update_all(dt);
-    EXPECT_EQ(server.settled_lines().size(), 4u);
+    EXPECT_EQ(server.settled_lines(client).size(), 4u);
 
     // The first move after the pause is reported in the very frame it happens.
     player->x += 3.5;
@@ -145,7 +145,7 @@ TEST_F(GameLoopTest, PositionIsReportedOnlyOnChangeAndAtMostEveryTenthOfASecond)
         player->x += 1;
         game->_update_all(dt);
     }
-    EXPECT_EQ(server.settled_lines().size(), 5u);
+    EXPECT_EQ(server.settled_lines(client).size(), 5u);
     player->x += 1;
     game->_update_all(dt);
     lines = server.wait_for_lines(6);
@@ -154,7 +154,7 @@ TEST_F(GameLoopTest, PositionIsReportedOnlyOnChangeAndAtMostEveryTenthOfASecond)
 
     // A turn on the spot counts as a change.
     for (int frame = 0; frame < 7; ++frame) game->_update_all(dt);
-    EXPECT_EQ(server.settled_lines().size(), 6u);
+    EXPECT_EQ(server.settled_lines(client).size(), 6u);
     player->direction = "left";
     game->_update_all(dt);
     lines = server.wait_for_lines(7);
@@ -308,7 +308,7 @@ TEST_F(GameLoopTest, DispatcherAppliesEachMessageAsItsRuleSays) {
         c.check(*game, *player);
     }
     // Nothing above made the dispatcher send: the error reply never reached the inventory window.
-    EXPECT_EQ(server.settled_lines().size(), 1u);
+    EXPECT_EQ(server.settled_lines(client).size(), 1u);
 }
 
 TEST_F(GameLoopTest, InventoryRepliesReachTheWindowAndLootRefreshesAnOpenWindow) {
@@ -335,8 +335,9 @@ TEST_F(GameLoopTest, ServerMessagesWaitForTheFrameAndAreAppliedInArrivalOrder) {
     server.send_line(R"({"action":"enemy_death","data":{"id":3}})");
     server.send_line(R"({"action":"enemy_spawn","data":{"id":4,"name":"Rat","x":10,"y":20}})");
     // The receive thread only queues: nothing changes until the main thread applies them.
-    for (int i = 0; i < 200 && client.queued_messages() < 4; ++i) SDL_Delay(5);
-    SDL_Delay(20);
+    const Uint64 until = SDL_GetTicks64() + 30000;
+    while (client.queued_messages() < 4 && SDL_GetTicks64() < until) SDL_Delay(5);
+    ASSERT_EQ(client.queued_messages(), 4u) << "the four messages did not reach the queue";
     EXPECT_TRUE(game->stay().enemy_manager->enemies.empty());
 
     PrintedLines printed;
@@ -591,7 +592,7 @@ TEST_F(GameLoopTest, XAttacksTheNearestEnemyInRangeOrSaysThereIsNone) {
     push(key_press(SDLK_x));
     game->_handle_events(window);
     EXPECT_TRUE(printed.contains("[Player] No enemy in range"));
-    EXPECT_EQ(server.settled_lines().size(), 3u);
+    EXPECT_EQ(server.settled_lines(client).size(), 3u);
 
     player->x = 1203.7;
     player->y = 895.2;
@@ -755,7 +756,7 @@ TEST_F(GameLoopTest, WhileTheChatLineIsOpenTheGameKeysTypeInsteadOfPlaying) {
     EXPECT_FALSE(game->show_menu);
     EXPECT_EQ(player->x, x);
     EXPECT_FALSE(player->attacking);
-    EXPECT_EQ(server.settled_lines().size(), 3u);  // no attack, no loot
+    EXPECT_EQ(server.settled_lines(client).size(), 3u);  // no attack, no loot
 
     push(key_press(SDLK_RETURN));
     game->_handle_events(window);
@@ -775,6 +776,42 @@ TEST_F(GameLoopTest, WhileTheChatLineIsOpenTheGameKeysTypeInsteadOfPlaying) {
     game->_handle_events(window);
     EXPECT_TRUE(game->inventory_window->is_open);
     EXPECT_FALSE(game->chat->typing());
+}
+
+// The chat line is there only when the server announced "chat" on entering the game: then Enter
+// opens it and the text typed goes out; without it, Enter is nobody's key and nothing is sent.
+TEST_F(GameLoopTest, TheServersChatFeatureSwitchesTheChatLineOn) {
+    struct Case {
+        Json features;
+        bool opens;
+    };
+    for (const Case& c : {Case{Json::array({"chat"}), true}, Case{Json::array({"vitals", "death"}), false},
+                          Case{Json::array(), false}}) {
+        SCOPED_TRACE(c.features.dump());
+        game.reset();
+        client.adopt_features(Json{{"action", "enter_game_ok"}, {"player_data", Json::object()}, {"features", c.features}});
+        Window window(800, 600, false, "test");
+        start(window);
+        game->_draw_all(window);
+        const std::size_t before = server.settled_lines(client).size();
+        push(key_press(SDLK_RETURN));
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        std::strcpy(text.text.text, "hello");
+        push(text);
+        push(key_press(SDLK_RETURN));
+        game->_handle_events(window);
+        const std::vector<std::string> lines = server.settled_lines(client);
+        std::vector<std::string> chat_lines;
+        for (std::size_t i = before; i < lines.size(); ++i)
+            if (lines[i].find(R"("action":"chat")") != std::string::npos) chat_lines.push_back(lines[i]);
+        if (c.opens) {
+            EXPECT_EQ(chat_lines, std::vector<std::string>{R"({"action":"chat","data":{"text":"hello"}})"});
+        } else {
+            EXPECT_TRUE(chat_lines.empty());
+        }
+        EXPECT_FALSE(game->chat->typing());
+    }
 }
 
 // The chat log and line share the bottom-left corner with the health panel: they sit above it, and a

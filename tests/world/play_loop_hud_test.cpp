@@ -2,10 +2,12 @@
 // additions that are malformed or come from a server that never announced them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "chat/chat.h"
 #include "entities/client_enemy_manager.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
@@ -17,6 +19,7 @@
 #include "network/game_client.h"
 #include "player/player.h"
 #include "world/game_loop.h"
+#include "world/notice.h"
 #include "world_fixture.h"
 
 namespace vd {
@@ -33,10 +36,47 @@ SDL_Event key_press(SDL_Keycode key) {
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;
     e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     return e;
 }
 
 void push(SDL_Event e) { SDL_PushEvent(&e); }
+
+// A key pressed and let go before the next frame: the frame counts it as held once.
+void tap(SDL_Keycode key) {
+    SDL_Event up = key_press(key);
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    push(key_press(key));
+    push(up);
+}
+
+SDL_Event text_input(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    return e;
+}
+
+SDL_Event left_click(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+// Pixels of `rect` on `surface` that `match` picks.
+template <typename Match>
+int pixels_where(const SDL_Surface* surface, const SDL_Rect& rect, Match match) {
+    int n = 0;
+    for (int y = rect.y; y < rect.y + rect.h; ++y)
+        for (int x = rect.x; x < rect.x + rect.w; ++x) n += match(get_pixel(surface, x, y)) ? 1 : 0;
+    return n;
+}
 
 class PlayLoopHudTest : public ::testing::Test {
 protected:
@@ -58,13 +98,27 @@ protected:
         game = std::make_unique<GameLoop>(client, player, "world_test.tmx");
         return *game;
     }
+    // One frame of events, update and drawing at a steady 16 ms.
+    void frame(Window& window) {
+        game->_handle_events(window);
+        game->_update_all(0.016);
+        game->_draw_all(window);
+    }
+    // The lines of `action` the server received after its first `from` lines.
+    std::vector<std::string> sent_of(const std::string& action, std::size_t from) {
+        std::vector<std::string> out;
+        const std::vector<std::string> lines = server.settled_lines(client);
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (Json::parse(lines[i]).value("action", "") == action) out.push_back(lines[i]);
+        return out;
+    }
     void apply(const Json& message) {
         game->handle_server_message(message);
         game->play_hud->sync();
     }
     std::vector<std::string> sent_actions() {
         std::vector<std::string> out;
-        for (const Json& m : server.settled_messages()) out.push_back(m.value("action", ""));
+        for (const Json& m : server.settled_messages(client)) out.push_back(m.value("action", ""));
         return out;
     }
     static Json bag_with_potion() {
@@ -149,7 +203,7 @@ TEST_F(PlayLoopHudTest, TheOverlayComesAtZeroHitPointsAndGoesOnTheReturn) {
     EXPECT_TRUE(game->play_hud->blocks_play());
 
     // Attack keys are off: X finds the slime in reach but sends nothing.
-    server.settled_lines();
+    server.settled_lines(client);
     const std::size_t before = sent_actions().size();
     push(key_press(SDLK_x));
     game->_handle_events(window);
@@ -248,11 +302,11 @@ TEST_F(PlayLoopHudTest, ThePotionKeyAsksForTheFirstHealthPotionOnlyOfAServerThat
         build(c.features);
         game->_setup_loop_variables(window.surface());
         game->inventory_window->handle_inventory_data(bag_with_potion());
-        server.settled_lines();
-        const std::size_t before = server.settled_messages().size();
+        server.settled_lines(client);
+        const std::size_t before = server.settled_messages(client).size();
         push(key_press(SDLK_h));
         game->_handle_events(window);
-        const std::vector<Json> sent = server.settled_messages();
+        const std::vector<Json> sent = server.settled_messages(client);
         if (!c.sends) {
             EXPECT_EQ(sent.size(), before);
             continue;
@@ -264,10 +318,10 @@ TEST_F(PlayLoopHudTest, ThePotionKeyAsksForTheFirstHealthPotionOnlyOfAServerThat
 
 TEST_F(PlayLoopHudTest, AUsedItemRefreshesTheBagAndARefusalShowsTheReason) {
     build({"vitals", "potions"});
-    server.settled_lines();
-    const std::size_t before = server.settled_messages().size();
+    server.settled_lines(client);
+    const std::size_t before = server.settled_messages(client).size();
     apply({{"action", "item_used"}, {"data", {{"inventory_item_id", 12}, {"item_id", "health_potion"}, {"healed", 30}, {"quantity", 2}}}});
-    const std::vector<Json> sent = server.settled_messages();
+    const std::vector<Json> sent = server.settled_messages(client);
     ASSERT_EQ(sent.size(), before + 1);
     EXPECT_EQ(sent.back()["action"], "get_inventory");
 
@@ -276,6 +330,123 @@ TEST_F(PlayLoopHudTest, AUsedItemRefreshesTheBagAndARefusalShowsTheReason) {
     EXPECT_TRUE(lines.contains("[Server Error] Your health is already full"));
     EXPECT_TRUE(game->notice.visible());
     EXPECT_EQ(game->notice.text, "Your health is already full");
+}
+
+// While the player lies fallen the run keys do nothing and the chat key opens no line; once back,
+// both work again.
+TEST_F(PlayLoopHudTest, AFallenPlayerNeitherRunsNorOpensTheChatLine) {
+    Window window(800, 600, false, "test");
+    build({"vitals", "death", "chat"});
+    game->_setup_loop_variables(window.surface());
+    game->_start_play();
+    for (int i = 0; i < 60; ++i) frame(window);  // standing on the ground
+    apply({{"action", "player_damaged"}, {"data", {{"damage", 500}}}});
+    ASSERT_TRUE(game->play_hud->overlay().active());
+
+    const double x = player->x;
+    for (SDL_Keycode k : {SDLK_RIGHT, SDLK_d, SDLK_LEFT}) {
+        tap(k);
+        frame(window);
+        frame(window);
+    }
+    EXPECT_EQ(player->x, x) << "the fallen player ran";
+
+    const std::size_t from = server.settled_lines(client).size();
+    push(key_press(SDLK_RETURN));
+    push(text_input("help"));
+    push(key_press(SDLK_RETURN));
+    frame(window);
+    EXPECT_FALSE(game->chat->typing());
+    EXPECT_TRUE(sent_of("chat", from).empty()) << "the fallen player chatted";
+
+    apply({{"action", "player_respawn"}, {"data", {{"x", 1190}, {"y", 895}, {"map_id", 100001}, {"hp", 100}, {"max_hp", 100}}}});
+    ASSERT_FALSE(game->play_hud->overlay().active());
+    tap(SDLK_RIGHT);
+    frame(window);
+    EXPECT_GT(player->x, 1190) << "back on their feet the run key works";
+    push(key_press(SDLK_RETURN));
+    push(text_input("back"));
+    push(key_press(SDLK_RETURN));
+    frame(window);
+    EXPECT_EQ(sent_of("chat", from), std::vector<std::string>{R"({"action":"chat","data":{"text":"back"}})"});
+}
+
+// The overlay dims the world under "You have fallen" in red; after ten seconds without a return
+// it draws the gold-framed button, and a click on it (in window pixels) starts the leave countdown.
+TEST_F(PlayLoopHudTest, TheOverlayIsDrawnAndAClickOnItsButtonLeavesForTheTitleMenu) {
+    Window window(800, 600, false, "test");
+    build({"vitals", "death"});
+    game->_setup_loop_variables(window.surface());
+    const auto title_red = [](SDL_Color c) { return c.r > 180 && c.g < 80 && c.b < 80; };
+    const auto gold = [](SDL_Color c) { return c.r > 190 && c.g > 150 && c.g < 200 && c.b < 90; };
+    // On the 1920 by 1080 world: the title above the middle, the button's top edge at y 600 from
+    // x 740 to 1180 (its rounded corners left out).
+    const SDL_Rect title_band{560, 380, 800, 140};
+    const SDL_Rect button_top{760, 600, 400, 3};
+    game->_draw_all(window);
+    EXPECT_EQ(pixels_where(game->virtual_surface.get(), title_band, title_red), 0);
+
+    apply({{"action", "player_damaged"}, {"data", {{"damage", 500}}}});
+    game->_draw_all(window);
+    EXPECT_GT(pixels_where(game->virtual_surface.get(), title_band, title_red), 200) << "no title drawn";
+    EXPECT_EQ(pixels_where(game->virtual_surface.get(), button_top, gold), 0) << "the button came early";
+
+    game->_update_all(DeathOverlay::FALLBACK_SECONDS);
+    game->_draw_all(window);
+    EXPECT_GT(pixels_where(game->virtual_surface.get(), button_top, gold), 300) << "no button drawn";
+
+    // The 800 by 600 window shows the world at 5/12 from y 75: the button's middle (960, 636) is at
+    // (400, 340), its corner (740, 600) at (308, 325); a click above it does nothing.
+    push(left_click(400, 318));
+    game->_handle_events(window);
+    EXPECT_FALSE(game->exiting_to_menu);
+    push(left_click(400, 340));
+    game->_handle_events(window);
+    EXPECT_TRUE(game->exiting_to_menu);
+    EXPECT_TRUE(game->countdown_popup);
+}
+
+// The potion key drinks the first health potion of the bag that is not worn; with none it says so.
+TEST_F(PlayLoopHudTest, ThePotionKeySkipsAWornPotionAndSaysWhenTheBagHasNone) {
+    const auto potion = [](long long id, const char* item_id, Json stats, long long slot, bool worn) {
+        return Json{{"id", id},
+                    {"item_id", item_id},
+                    {"item_type", "potion"},
+                    {"slot_position", slot},
+                    {"quantity", 1},
+                    {"is_equipped", worn},
+                    {"seed_data", {{"name", item_id}, {"stats", std::move(stats)}}}};
+    };
+    struct Case {
+        const char* name;
+        Json items;
+        std::vector<std::string> uses;
+        const char* notice;  // "" for none
+    };
+    const Case cases[] = {
+        {"a worn potion first", Json::array({potion(12, "health_potion", {{"heal", 30}}, 1, true),
+                                              potion(14, "health_potion", {{"heal", 30}}, 4, false)}),
+         {R"({"action":"use_item","data":{"inventory_item_id":14}})"}, ""},
+        {"only a worn one and mana", Json::array({potion(12, "health_potion", {{"heal", 30}}, 1, true),
+                                                  potion(9, "mana_potion", {{"mana", 30}}, 2, false)}),
+         {}, "No health potion in the bag"},
+        {"an empty bag", Json::array(), {}, "No health potion in the bag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window(800, 600, false, "test");
+        build({"potions"});
+        game->_setup_loop_variables(window.surface());
+        game->inventory_window->handle_inventory_data(Json{{"items", c.items}, {"equipped", Json::object()}});
+        const std::size_t from = server.settled_lines(client).size();
+        push(key_press(SDLK_h));
+        frame(window);
+        EXPECT_EQ(sent_of("use_item", from), c.uses);
+        EXPECT_EQ(game->notice.visible(), *c.notice != '\0');
+        if (*c.notice) {
+            EXPECT_EQ(game->notice.text, c.notice);
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,15 @@
 namespace vd {
 namespace {
 
+// A painted disc at (x, y) that leads nowhere.
+PortalLink disc(double x, double y, double radius) {
+    PortalLink link;
+    link.x = x;
+    link.y = y;
+    link.radius = radius;
+    return link;
+}
+
 // Horizontal extent [first, last] of the pixels in row y whose alpha is non-zero; nothing if none.
 std::optional<std::pair<int, int>> row_extent(const SDL_Surface* s, int y) {
     std::optional<std::pair<int, int>> out;
@@ -145,7 +154,7 @@ TEST(PortalManager, FadeInStepsFromFiveToFifteenSeconds) {
     const AlphaStep steps[] = {{0.0, std::nullopt}, {4.9, std::nullopt}, {5.0, 0},   {7.5, 63},
                                {10.0, 127},         {14.99, 254},        {15.0, 255}, {60.0, 255}};
     for (const auto& step : steps) {
-        PortalManager manager(Portal(1920, 1080), {{1000, 500, 0.2}});
+        PortalManager manager(Portal(1920, 1080), {disc(1000, 500, 0.2)});
         manager.update(step.timer);
         EXPECT_EQ(manager.current_alpha(), step.alpha) << "timer " << step.timer;
     }
@@ -158,7 +167,7 @@ TEST(PortalManager, TimerSumsFrameTimes) {
 }
 
 TEST(PortalManager, HiddenBeforeFiveSecondsThenDrawnAtTheCameraOffset) {
-    PortalManager manager(Portal(1920, 1080), {{1000, 300, 0.2}, {1400, 300, 0.1}});
+    PortalManager manager(Portal(1920, 1080), {disc(1000, 300, 0.2), disc(1400, 300, 0.1)});
     SurfacePtr target = create_surface(1920, 1080);
 
     manager.update(4.9);
@@ -182,10 +191,10 @@ TEST(PortalManager, HiddenBeforeFiveSecondsThenDrawnAtTheCameraOffset) {
 }
 
 TEST(PortalManager, DrawnRadiusIsThreeHundredTimesTheFraction) {
-    EXPECT_EQ(PortalManager::drawn_radius({0, 0, 0.2}), 60);
-    EXPECT_EQ(PortalManager::drawn_radius({0, 0, 0.5}), 150);
-    EXPECT_EQ(PortalManager::drawn_radius({0, 0, 0.001}), 0);
-    EXPECT_EQ(PortalManager::drawn_radius({0, 0, -1}), -300);
+    EXPECT_EQ(PortalManager::drawn_radius(disc(0, 0, 0.2)), 60);
+    EXPECT_EQ(PortalManager::drawn_radius(disc(0, 0, 0.5)), 150);
+    EXPECT_EQ(PortalManager::drawn_radius(disc(0, 0, 0.001)), 0);
+    EXPECT_EQ(PortalManager::drawn_radius(disc(0, 0, -1)), -300);
 }
 
 }  // namespace

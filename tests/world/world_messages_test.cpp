@@ -56,7 +56,7 @@ TEST(WorldMessages, CharacterActionWithoutCharIdSendsNothing) {
     client.connect();
     CapturedLines printed;
     send_character_action(client, "loot", Json{{"target_id", 1}});
-    EXPECT_TRUE(server.settled_lines().empty());
+    EXPECT_TRUE(server.settled_lines(client).empty());
     ASSERT_EQ(printed.lines.size(), 1u);
     EXPECT_EQ(printed.lines[0], "[!] Missing client.char_id, cannot send action");
 }

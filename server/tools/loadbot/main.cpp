@@ -73,6 +73,8 @@ struct Args {
     std::map<std::string, double> numbers;
     std::string maps_dir;
     std::string server_exe;
+    std::string db;                             // --db: a PostgreSQL URI (or file) instead of a temporary file
+    std::vector<unsigned short> server_ports;   // --server-ports P1,P2: one server on each, behind --front-port
     double get(const std::string& key, double fallback) const {
         auto it = numbers.find(key);
         return it == numbers.end() ? fallback : it->second;
@@ -83,12 +85,12 @@ struct Args {
 class BenchServer {
 public:
     // With a load map, the server plays on it (written into the temporary folder with its catalogues).
-    BenchServer(const Args& args, bool real_hashing, const LoadMap* map = nullptr) {
+    BenchServer(const Args& args, bool real_hashing, const LoadMap* map = nullptr, unsigned short port = 0) {
         dir_ = std::filesystem::temp_directory_path() / ("valdrenn_bench_" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir_);
         ServerOptions o;
-        o.port = 0;
-        o.db_path = (dir_ / "bench.db").string();
+        o.port = port;
+        o.db_path = args.db.empty() ? (dir_ / "bench.db").string() : args.db;
         o.maps_dir = args.maps_dir;
         if (map) {
             o.maps_dir = (dir_ / "maps").string();
@@ -96,7 +98,7 @@ public:
             map->write(o.maps_dir, o.data_dir, default_data_dir());
         }
         db_path_ = o.db_path;
-        o.save_interval = 30;
+        o.save_interval = args.get("save-interval", 30);
         o.flush_interval_ms = args.get("flush-ms", o.flush_interval_ms);
         if (!real_hashing) {
             o.hash_ops = 1;
@@ -348,32 +350,52 @@ int run_play(const Args& args) {
     int status = 0;
     {
         const LoadMap map(players, spread);
-        BenchServer bs(args, false, &map);
-        to_bots.write_line(std::to_string(bs.port()) + " " + bs.db_path());
+        // One server, or several on one database behind a front (HAProxy) the bots connect to.
+        std::vector<std::unique_ptr<BenchServer>> servers;
+        if (args.server_ports.empty()) servers.push_back(std::make_unique<BenchServer>(args, false, &map));
+        for (unsigned short port : args.server_ports)
+            servers.push_back(std::make_unique<BenchServer>(args, false, &map, port));
+        const auto bots_port = args.server_ports.empty() ? servers[0]->port()
+                                                         : static_cast<unsigned short>(args.get("front-port", 0));
+        to_bots.write_line(std::to_string(bots_port) + " " + servers[0]->db_path());
         double server_cpu0 = 0;
-        double loop0 = 0;
+        std::vector<double> loop0(servers.size(), 0.0);
         double bots_cpu0 = 0;
         Clock::time_point t0;
         std::string result = "play: the bots stopped early";
         std::vector<std::string> bot_lines;
         while (auto line = to_server.read_line()) {
             if (*line == "start") {
-                bs.server().reset_tick_stats();
+                for (auto& bs : servers) bs->server().reset_tick_stats();
                 server_cpu0 = process_cpu_seconds(::getpid());
                 bots_cpu0 = process_cpu_seconds(child);
-                loop0 = bs.server().loop_cpu_seconds();
+                for (std::size_t i = 0; i < servers.size(); ++i) loop0[i] = servers[i]->server().loop_cpu_seconds();
                 t0 = Clock::now();
             } else if (*line == "end") {
                 const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
                 const double server_cpu = process_cpu_seconds(::getpid()) - server_cpu0;
                 const double bots_cpu = process_cpu_seconds(child) - bots_cpu0;
-                const double loop_cpu = bs.server().loop_cpu_seconds() - loop0;
-                const auto ticks = bs.server().tick_stats();
+                double loop_cpu = 0;
+                GameServer::TickStats ticks;
+                for (std::size_t i = 0; i < servers.size(); ++i) {
+                    GameServer& server = servers[i]->server();
+                    const double loop = server.loop_cpu_seconds() - loop0[i];
+                    const auto t = server.tick_stats();
+                    loop_cpu += loop;
+                    if (t.p99_ms >= ticks.p99_ms) ticks = t;  // the worse server speaks for all
+                    if (servers.size() > 1)
+                        print_line("[bench] play server " + std::to_string(i + 1) + " of " + std::to_string(servers.size()) +
+                                   ": players=" + std::to_string(server.players_in_world()) + " tick_ms_median=" +
+                                   fixed(t.median_ms, 3) + " tick_ms_p99=" + fixed(t.p99_ms, 3) + " event loop cpu=" +
+                                   fixed(100.0 * loop / wall, 1) + "% per player=" +
+                                   fixed(100.0 * loop / wall / std::max<std::size_t>(1, server.players_in_world()), 3) + "%");
+                }
                 print_line("[bench] play players=" + std::to_string(players) + (spread ? " spread" : " in_one_place") +
                            " map_px=" + fixed(map.pixel_width(), 0) + " enemies=" + std::to_string(map.enemies()) +
-                           " seconds=" + fixed(wall, 1) + " ticks=" + std::to_string(ticks.ticks) +
-                           " tick_ms_median=" + fixed(ticks.median_ms, 3) + " tick_ms_p99=" + fixed(ticks.p99_ms, 3) +
-                           " bots_nice=" + std::to_string(nice) + " load_average=" + load_average());
+                           " servers=" + std::to_string(servers.size()) + " seconds=" + fixed(wall, 1) +
+                           " ticks=" + std::to_string(ticks.ticks) + " tick_ms_median=" + fixed(ticks.median_ms, 3) +
+                           " tick_ms_p99=" + fixed(ticks.p99_ms, 3) + " bots_nice=" + std::to_string(nice) +
+                           " load_average=" + load_average());
                 print_line("[bench] play cpu (% of one core): server process=" + fixed(100.0 * server_cpu / wall, 1) +
                            " (event loop " + fixed(100.0 * loop_cpu / wall, 1) + ") per player=" +
                            fixed(100.0 * server_cpu / wall / players, 3) + " bots process=" +
@@ -505,6 +527,17 @@ Args parse(int argc, char** argv) {
             a.server_exe = argv[i + 1];
             continue;
         }
+        if (key == "db") {
+            a.db = argv[i + 1];
+            continue;
+        }
+        if (key == "server-ports") {
+            std::stringstream list(argv[i + 1]);
+            std::string port;
+            while (std::getline(list, port, ','))
+                a.server_ports.push_back(static_cast<unsigned short>(std::atoi(port.c_str())));
+            continue;
+        }
         a.numbers[key] = std::atof(argv[i + 1]);
     }
     return a;
@@ -522,7 +555,8 @@ int main(int argc, char** argv) {
     if (args.mode == "idle") return vd::bench::run_idle(args);
     if (args.mode == "soak") return vd::bench::run_soak(args);
     vd::print_line("[bench] usage: valdrenn-loadbot play|logins|idle|soak [--players N] [--seconds S] [--spread 0|1] [--full-every K] "
-                   "[--flush-ms MS] [--burst 1] [--bots-nice N] "
+                   "[--flush-ms MS] [--burst 1] [--bots-nice N] [--save-interval S] [--db URI] "
+                   "[--server-ports P1,P2 --front-port P] "
                    "[--clients C] [--connections N] [--bots N] [--maps DIR] [--server PATH]");
     return 2;
 }

@@ -1,0 +1,81 @@
+// A client that keeps asking but never reads what comes back: the server holds a bounded amount
+// of output for it, then drops the connection, and goes on answering everyone else.
+#include "server_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+
+namespace vd {
+namespace {
+
+class SlowReader : public test::ServerFixture {
+protected:
+    // A connection with a small receive buffer, so that what the server sends piles up on its side.
+    int connect_raw() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        return fd;
+    }
+    // Writes all of `bytes`; false once the server has dropped the connection.
+    static bool write_all(int fd, const std::string& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+};
+
+TEST_F(SlowReader, AClientThatNeverReadsIsDroppedAndTheOthersAreStillAnswered) {
+    start_server();
+    auto reader = enter_world("reader1", "Ivo");
+    const Json character_id = reader->char_id();
+    reader->close();
+    auto other = enter_world("other1", "Una");
+
+    const int fd = connect_raw();
+    ASSERT_TRUE(write_all(fd, Json{{"action", "login"}, {"data", {{"username", "reader1"}, {"password", "secret1"}}}}.dump() +
+                                  "\n" +
+                                  Json{{"action", "select_character"}, {"data", {{"char_id", character_id}}}}.dump() + "\n"));
+    // Asks for the bag again and again in batches and never reads the answers. The server keeps
+    // at most 32 MB for it: far fewer than 2 GB of answers (a million batches) end it.
+    std::string batch;
+    for (int i = 0; i < 1000; ++i) batch += R"({"action":"get_inventory","data":{}})" "\n";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    long long batches = 0;
+    bool dropped = false;
+    while (std::chrono::steady_clock::now() < until) {
+        if (!write_all(fd, batch)) {
+            dropped = true;
+            break;
+        }
+        ++batches;
+    }
+    ::close(fd);
+    EXPECT_TRUE(dropped) << "still connected after " << batches << " batches of 1000 requests";
+
+    // The other player is answered as before.
+    auto reply = ask(*other, Json{{"action", "get_inventory"}, {"data", Json::object()}}, "inventory_data", 30.0);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->value("action", ""), "inventory_data");
+}
+
+}  // namespace
+}  // namespace vd
