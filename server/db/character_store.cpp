@@ -127,12 +127,14 @@ void CharacterStore::save_state(long long id, double x, double y, const std::str
 }
 
 void CharacterStore::save(const CharacterRow& row) {
-    // One statement: a failure keeps the whole row as it was, never new stats with an old level.
+    // One statement: a failure keeps the whole row as it was, never new stats with an old level, nor
+    // a new map with the old position.
     auto st = db_.prepare(
-        "UPDATE characters SET x = ?1, y = ?2, direction = ?3, stats = ?4, level = ?5, xp = ?6, gold = ?7 WHERE id = ?8");
+        "UPDATE characters SET x = ?1, y = ?2, direction = ?3, stats = ?4, level = ?5, xp = ?6, gold = ?7, "
+        "map_id = ?8 WHERE id = ?9");
     st.bind(1, row.x).bind(2, row.y).bind(3, row.direction);
     st.bind(4, row.stats.dump(-1, ' ', false, Json::error_handler_t::replace));
-    st.bind(5, level_of(row.stats)).bind(6, row.xp).bind(7, gold_of(row.stats)).bind(8, row.id);
+    st.bind(5, level_of(row.stats)).bind(6, row.xp).bind(7, gold_of(row.stats)).bind(8, row.map_id).bind(9, row.id);
     st.run();
 }
 

@@ -45,7 +45,7 @@ public:
     // Deletes the character when it belongs to the account; its inventory goes with it.
     bool remove(long long id, long long account_id);
     void save_state(long long id, double x, double y, const std::string& direction, const Json& stats);
-    // Position, facing, stats, level, experience and gold of the row (level and gold from its stats).
+    // Map, position, facing, stats, level, experience and gold of the row (level and gold from its stats).
     void save(const CharacterRow& row);
 
     Database& db() { return db_; }

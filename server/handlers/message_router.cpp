@@ -15,7 +15,8 @@ std::string echo(const std::string& action) {
 }  // namespace
 
 MessageRouter::MessageRouter(ServerContext& ctx, std::set<std::string> hair_styles)
-    : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx), items_(ctx), chat_(ctx), shop_(ctx) {
+    : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx), items_(ctx), chat_(ctx),
+      travel_(ctx), shop_(ctx) {
     ctx_.cluster.on_leave_asked = [this](long long char_id) { accounts_.give_up_character(char_id); };
     ctx_.cluster.on_whisper = [this](const std::string& name, const Json& line) { chat_.deliver_whisper(name, line); };
 }
@@ -77,6 +78,7 @@ void MessageRouter::_dispatch(const SessionPtr& session, const std::string& acti
     }
     if (action == "use_item") return items_.handle_use_item(session, *player, data);
     if (action == "chat") return chat_.handle(session, *player, data);
+    if (action == "use_portal") return travel_.handle(session, *player);
     if (ShopHandler::handles(action)) return shop_.handle(action, session, *player, data);
     play_.handle(action, session, *player, data);
 }
@@ -84,6 +86,7 @@ void MessageRouter::_dispatch(const SessionPtr& session, const std::string& acti
 bool MessageRouter::is_addition_request(const SessionPtr& session, const std::string& action) {
     return (action == "use_item" && session->features.has("potions")) ||
            (action == "chat" && session->features.has("chat")) ||
+           (action == "use_portal" && session->features.has("travel")) ||
            (ShopHandler::handles(action) && session->features.has(ShopHandler::FEATURE));
 }
 

@@ -8,6 +8,7 @@
 #include "server/handlers/chat_handler.h"
 #include "server/handlers/play_handler.h"
 #include "server/handlers/shop_handler.h"
+#include "server/handlers/travel_handler.h"
 
 #include <string>
 
@@ -35,6 +36,7 @@ private:
     PlayHandler play_;
     ItemUseHandler items_;
     ChatHandler chat_;
+    TravelHandler travel_;
     ShopHandler shop_;
 };
 

@@ -45,6 +45,7 @@ MapGeometry MapGeometry::from_tmx(const TmxMap& map) {
             g.player_spawn_ = std::make_pair(obj->x, obj->y);
         }
     }
+    g.portals_ = PortalLink::read(map);
     g._find_surfaces();
     return g;
 }

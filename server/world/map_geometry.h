@@ -2,6 +2,7 @@
 // What the server needs of a map: its size, the solid cells of its collision layers, the surfaces
 // enemies walk on, and the spawn points it marks.
 #include "common/ground_rule.h"
+#include "common/portal_link.h"
 
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,8 @@ public:
 
     const std::vector<EnemySpawnPoint>& enemy_spawns() const { return enemy_spawns_; }
     std::optional<std::pair<double, double>> player_spawn() const { return player_spawn_; }
+    // The map's portals, those that lead somewhere and the painted ones.
+    const std::vector<PortalLink>& portals() const { return portals_; }
 
 private:
     void _find_surfaces();
@@ -79,6 +82,7 @@ private:
     std::vector<Surface> surfaces_;
     std::vector<EnemySpawnPoint> enemy_spawns_;
     std::optional<std::pair<double, double>> player_spawn_;
+    std::vector<PortalLink> portals_;
 };
 
 }  // namespace vd

@@ -19,6 +19,7 @@ struct OnlinePlayer {
     double last_combat_time = -1e9;  // the last hit taken or attack granted: regeneration waits
     double next_regen_time = 0;   // the next regeneration step, once out of combat
     double returned_at = -1e9;    // the last return to the spawn after death
+    double travelled_at = -1e9;   // the last travel through a portal
     bool dirty = false;           // changed since the last save
     EquipmentStats equipment;     // what the worn items add; recomputed when the equipment changes
     ChatRateLimit chat_limit;     // how often the character may speak

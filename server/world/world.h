@@ -66,6 +66,11 @@ public:
     // a player put back): the players who come into or go out of each other's area of interest are
     // told with "player_spawn" and "player_despawn", and those who keep seeing it get its "player_update".
     void move_player(OnlinePlayer& p, double x, double y);
+    // Takes the character off its map and puts it on `map_id` (one the world has) at (x, y), and saves
+    // it there: those who saw it get its "player_despawn", those who see it now its "player_spawn".
+    // Returns the "map_changed" reply, with the keys of "enter_game_ok" (the record, the enemies);
+    // null, and nothing done, when the world has no such map.
+    Json change_map(OnlinePlayer& p, long long map_id, double x, double y, double now);
     // Life, death, rewards and regeneration of the characters in the world.
     PlayLoopRules& rules() { return rules_; }
 
@@ -79,6 +84,8 @@ private:
     // Sends the line to each of the players named.
     template <class Ids>
     void _send_to(const Ids& ids, const SharedLine& line);
+    // The same, for the players of a travel between maps.
+    void _tell(const std::vector<long long>& ids, const SharedLine& line);
     static SharedLine _spawn_line(const OnlinePlayer& p);
     static SharedLine _despawn_line(long long char_id);
     void _send(OnlinePlayer& p, const Json& message);

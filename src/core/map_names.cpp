@@ -4,6 +4,8 @@ namespace vd {
 
 const std::vector<std::pair<long long, std::string>> MAP_ID_TO_FILENAME = {
     {100001, "sydney_a.tmx"},
+    {100002, "emberfold.tmx"},
+    {100003, "greywatch.tmx"},
 };
 
 std::string get_map_filename(long long map_id) {

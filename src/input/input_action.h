@@ -24,6 +24,7 @@ enum class InputAction {
     potion,
     screenshot,
     controls_overlay,
+    enter_portal,
     talk,
 };
 
@@ -51,6 +52,7 @@ inline constexpr std::array<InputActionInfo, 15> INPUT_ACTIONS{{
     {InputAction::potion, "potion", "Drink a potion", false, "H", ""},
     {InputAction::screenshot, "screenshot", "Screenshot", false, "F12", ""},
     {InputAction::controls_overlay, "controls_overlay", "Show controls", false, "F1", ""},
+    {InputAction::enter_portal, "enter_portal", "Enter portal", false, "Up, W", "D-pad up"},
     {InputAction::talk, "talk", "Talk", false, "E", "Left shoulder"},
 }};
 

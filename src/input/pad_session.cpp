@@ -78,6 +78,7 @@ std::optional<InputAction> PadSession::play_action(const SDL_Event& event) {
         case SDL_CONTROLLER_BUTTON_BACK: return InputAction::status;
         case SDL_CONTROLLER_BUTTON_START: return InputAction::game_menu;
         case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return InputAction::attack_nearest;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return InputAction::enter_portal;
         case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return InputAction::talk;
         default: return std::nullopt;
     }

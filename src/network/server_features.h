@@ -16,7 +16,8 @@ namespace vd {
 class ServerFeatures {
 public:
     // The additions this client speaks.
-    static constexpr std::array<std::string_view, 6> SUPPORTED = {"vitals", "death", "rewards", "potions", "chat", "shop"};
+    static constexpr std::array<std::string_view, 7> SUPPORTED = {"vitals", "death", "rewards", "potions", "chat",
+                                                                  "travel", "shop"};
     // A "features" array longer than this is read up to here; longer names are skipped.
     static constexpr std::size_t MAX_ENTRIES = 32;
     static constexpr std::size_t MAX_NAME_BYTES = 32;

@@ -30,6 +30,7 @@
 #include "network/world_messages.h"
 #include "npc/npc_interaction.h"
 #include "player/player.h"
+#include "travel/map_travel.h"
 #include "world/debug_overlay.h"
 #include "world/world_inbox.h"
 
@@ -92,6 +93,7 @@ GameLoop::GameLoop(GameClient& connection_ref, std::shared_ptr<Player> player_re
     rejoin = std::make_unique<PlayRejoin>(*client);
     connection_banner = std::make_unique<ConnectionBanner>();
 
+    travel_ = std::make_unique<MapTravel>(*this);
     _register_routes();
     _install_dispatcher();
     inventory_window->request_inventory();
@@ -165,6 +167,8 @@ void GameLoop::_start_play() {
 }
 
 void GameLoop::_send_position_report() {
+    // While the server moves the character to another map, a position on this one would be refused.
+    if (travel_->holds_reports()) return;
     Json data = Json::object();
     data["position"] = Json::array({position_value(player->x), position_value(player->y)});
     data["direction"] = player->direction;
@@ -221,7 +225,21 @@ GameLoop::FrameOutcome GameLoop::_run_frame(Window& window) {
 
 void GameLoop::_apply_server_messages() {
     if (!inbox_) return;
-    for (const Json& message : inbox_->take_all()) {
+    std::deque<Json> incoming = inbox_->take_all();
+    if (held_messages_.empty()) {
+        held_messages_.swap(incoming);
+    } else {
+        // Held messages and new ones share the inbox's bound.
+        const std::size_t room = WorldInbox::MAX_PENDING - std::min(WorldInbox::MAX_PENDING, held_messages_.size());
+        const std::size_t taken = std::min(room, incoming.size());
+        if (taken < incoming.size()) print_line("[!] Too many unhandled server messages; dropping new ones");
+        held_messages_.insert(held_messages_.end(), std::make_move_iterator(incoming.begin()),
+                              std::make_move_iterator(incoming.begin() + static_cast<std::ptrdiff_t>(taken)));
+    }
+    // After a change of map the rest concern the new map: they wait until its stay has taken over.
+    while (!held_messages_.empty() && !travel_->changing()) {
+        const Json message = std::move(held_messages_.front());
+        held_messages_.pop_front();
         try {
             const auto [cam_x, cam_y] = stay_->camera_offset();
             sound_->hear(message, *stay_->enemy_manager, SDL_Rect{cam_x, cam_y, BASE_WIDTH, BASE_HEIGHT});
@@ -306,7 +324,7 @@ GameLoop::FrameOutcome GameLoop::_handle_events(Window& window) {
     int key_count = 0;
     const Uint8* keyboard = SDL_GetKeyboardState(&key_count);
     const PlayerKeys held = controls->held_this_frame(keyboard, key_count);  // every frame: taps never wait
-    if (!show_menu && !exiting_to_menu && !play_hud->blocks_play())
+    if (!show_menu && !exiting_to_menu && !play_hud->blocks_play() && !travel_->changing())
         player->handle_input(chat->typing() || npc_talk->is_open() ? PlayerKeys{} : held);
     return FrameOutcome::keep_going;
 }
@@ -365,6 +383,7 @@ void GameLoop::_do_action(InputAction action, Window& window) {
         case InputAction::controls_overlay: controls_overlay->toggle(); break;
         case InputAction::potion: play_hud->use_first_potion(); break;
         case InputAction::talk: npc_talk->talk_nearest(stay_->npc_group); break;
+        case InputAction::enter_portal: travel_->request(); break;
         default: break;
     }
 }
@@ -388,6 +407,7 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
 
     stay_->update(dt);
     _update_people();
+    travel_->update(dt);
 
     if (exiting_to_menu && countdown_popup) {
         if (countdown_popup->cancelled) {
@@ -424,6 +444,7 @@ void GameLoop::_draw_all(Window& window) {
     // is written in those alone.
     stay_->draw(world, direct || gpu_may_scale ? nullptr : scaler_.shown_rows(world, screen));
     _draw_name_plates(world, cam_x, cam_y);
+    travel_->draw(world, cam_x, cam_y);
     play_hud->draw(world, cam_x, cam_y);
     chat->draw_bubbles(world, cam_x, cam_y, [this](const Json& id) { return _bubble_anchor(id); });
     notice.draw(world);

@@ -10,6 +10,7 @@
 // ever touched by the main thread and needs no lock around update and drawing.
 #include <SDL.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,7 @@ class InventoryWindow;
 class NamePlates;
 class NpcInteraction;
 class MapMusic;
+class MapTravel;
 class PlayControls;
 class PlayLoopHud;
 class PlayRejoin;
@@ -91,6 +93,8 @@ public:
     void add_map_change_listener(MapChangeListener listener);
     // The session's own routes (the stay routes what concerns its map).
     MessageRoutes& routes() { return routes_; }
+    // Travel through portals to other maps.
+    MapTravel& travel() { return *travel_; }
     // The loaded assets of the last maps of the session.
     MapAssetCache& map_assets() { return map_assets_; }
 
@@ -193,6 +197,9 @@ private:
     bool in_frame_ = false;
     std::vector<MapChangeListener> map_change_listeners_;
     MessageRoutes routes_;
+    std::unique_ptr<MapTravel> travel_;
+    // Messages that wait while a change of map is under way (they concern the new map).
+    std::deque<Json> held_messages_;
     std::shared_ptr<WorldInbox> inbox_;
     double last_frame_ms_ = 0.0;
     LetterboxScaler scaler_;

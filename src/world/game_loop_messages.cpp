@@ -10,6 +10,7 @@
 #include "network/game_client.h"
 #include "npc/npc_interaction.h"
 #include "player/player.h"
+#include "travel/map_travel.h"
 #include "world/game_loop.h"
 
 namespace vd {
@@ -31,6 +32,7 @@ void GameLoop::_register_routes() {
             npc_talk->handle_message(name, m, player->stats);
         }, NpcInteraction::FEATURE);
     }
+    travel_->register_routes(routes_);
 }
 
 void GameLoop::handle_server_message(const Json& message) {
@@ -42,6 +44,7 @@ void GameLoop::handle_server_message(const Json& message) {
         print_line("[Server Error] " + printable(string_or(message, "message", "Unknown error")));
         play_hud->handle_failure(action, message);
         npc_talk->handle_failure(action, message);
+        travel_->handle_failure(action, message);
         return;
     }
     const ServerFeatures features = client->server_features();

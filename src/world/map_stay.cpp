@@ -43,7 +43,7 @@ MapStay::MapStay(std::shared_ptr<MapAssets> assets, Player& player)
       background_image(assets_->backdrop),
       player_(player) {
     enemy_manager = std::make_unique<ClientEnemyManager>();
-    portal_manager = std::make_unique<PortalManager>(Portal(config().SCREEN_WIDTH, config().SCREEN_HEIGHT), assets_->portals);
+    portal_manager = std::make_unique<PortalManager>(Portal(config().SCREEN_WIDTH, config().SCREEN_HEIGHT), load_portals());
     current_map_id = get_map_id_from_filename(map_filename);
     networked_players = std::make_unique<NetworkedPlayers>(player_.id);
     load_npcs();
@@ -54,6 +54,12 @@ MapStay::MapStay(std::shared_ptr<MapAssets> assets, Player& player)
 MapStay::MapStay(const std::string& map_file, Player& player) : MapStay(std::make_shared<MapAssets>(map_file), player) {}
 
 MapStay::~MapStay() = default;
+
+std::vector<PortalEntry> MapStay::load_portals() const {
+    std::vector<PortalEntry> entries;
+    for (const PortalLink& link : assets_->portals) entries.push_back(PortalEntry{link.x, link.y, link.radius});
+    return entries;
+}
 
 std::string MapStay::title() const { return MapTitles::title_of(current_map, map_filename); }
 

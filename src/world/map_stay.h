@@ -42,7 +42,8 @@ public:
     MapStay(const MapStay&) = delete;
     MapStay& operator=(const MapStay&) = delete;
 
-    std::vector<PortalEntry> load_portals() const { return assets_->portals; }
+    // The map's portals as the portal manager draws them.
+    std::vector<PortalEntry> load_portals() const;
     const MapAssets& assets() const { return *assets_; }
     // The name shown on arrival: the map's "title" property, else the file's base name.
     std::string title() const;

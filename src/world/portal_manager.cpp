@@ -17,7 +17,9 @@ std::optional<int> PortalManager::current_alpha() const {
     return std::min(255, static_cast<int>(std::floor(255.0 * fraction)));
 }
 
-int PortalManager::drawn_radius(const PortalEntry& entry) { return entry.drawn_radius(); }
+int PortalManager::drawn_radius(const PortalEntry& entry) {
+    return static_cast<int>(std::floor(entry.radius * 300.0));
+}
 
 void PortalManager::draw(SDL_Surface* surface, double cam_x, double cam_y) {
     const std::optional<int> alpha = current_alpha();

@@ -5,14 +5,16 @@
 #include <optional>
 #include <vector>
 
-#include "common/portal_link.h"
 #include "world/portal.h"
 
 namespace vd {
 
-// One portal of the map: the centre in map pixels, its size as a fraction (drawn radius 300x) and
-// where it leads.
-using PortalEntry = PortalLink;
+// One portal of the map: the centre in map pixels and its size as a fraction (drawn radius 300x).
+struct PortalEntry {
+    double x = 0.0;
+    double y = 0.0;
+    double radius = 0.2;
+};
 
 class PortalManager {
 public:

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +14,7 @@
 #include "asset_tree.h"
 #include "common/npc_placement.h"
 #include "common/tmx_map.h"
+#include "core/map_names.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -210,4 +214,50 @@ TEST(Map, ThePeopleStandOnTheGroundWithArtAndTheServersDataKnowsThem) {
     }
     EXPECT_GE(merchants_with_stock, 2);
     EXPECT_TRUE(kinds.count("guide"));
+}
+
+// Every map of the table: its file, a backdrop of its own, its title, and who lives there (the town
+// no enemies, the ruins the ogre boss), each tile used drawn from an image that exists.
+TEST(Map, EveryMapOfTheTableHasItsOwnBackdropTitleAndEnemies) {
+    struct Case {
+        long long id;
+        const char* title;
+        bool enemies;
+        bool boss;
+    };
+    const Case cases[] = {{100001, "Sydney Vale", true, true}, {100002, "Emberfold", false, false},
+                          {100003, "Greywatch Ruins", true, true}};
+    std::vector<std::uint32_t> backdrop_sums;
+    for (const Case& c : cases) {
+        const std::string file = vd::get_map_filename(c.id);
+        ASSERT_EQ(vd::get_map_id_from_filename(file), c.id) << file;
+        const vd::TmxMap map = vd::TmxMap::load((vd::test::asset_root() / "maps" / file).string());
+        EXPECT_EQ(map.properties.string_or("title", ""), c.title) << file;
+        EXPECT_GE(map.pixel_width(), 1920) << file;
+        int spawns = 0;
+        bool boss = false;
+        for (const vd::TmxObject* o : map.all_objects()) {
+            if (o->name != "enemy_spawn") continue;
+            ++spawns;
+            boss = boss || o->properties.string_or("enemy", "") == "ogre_warlord";
+        }
+        EXPECT_EQ(spawns > 0, c.enemies) << file;
+        EXPECT_EQ(boss, c.boss) << file;
+        for (std::uint32_t raw : map.used_tiles()) {
+            const auto src = map.tile_source(raw);
+            ASSERT_TRUE(src) << file << " " << raw;
+            EXPECT_TRUE(std::filesystem::is_regular_file(src->image_path)) << src->image_path;
+        }
+        const std::string base = vd::map_base_name(file);
+        const auto backdrop = vd::test::load_asset("maps/" + base + "/" + base + ".png");
+        ASSERT_TRUE(backdrop) << base;
+        EXPECT_EQ(backdrop->w, 1920);
+        EXPECT_EQ(backdrop->h, 1080);
+        std::uint32_t sum = 0;
+        const auto* pixels = static_cast<const std::uint8_t*>(backdrop->pixels);
+        for (int y = 0; y < backdrop->h; y += 7)
+            for (int x = 0; x < backdrop->pitch; x += 13) sum = sum * 31 + pixels[y * backdrop->pitch + x];
+        EXPECT_EQ(std::count(backdrop_sums.begin(), backdrop_sums.end(), sum), 0) << base << ": the backdrop of another map";
+        backdrop_sums.push_back(sum);
+    }
 }

@@ -121,11 +121,11 @@ TEST(KeyBindingsRebind, AKeyInUseIsRefusedAndNamesItsAction) {
     EXPECT_EQ(bindings.rebind(InputAction::potion, *KeyChord::parse("Ctrl+F12")), std::nullopt);
     EXPECT_EQ(bindings.action_for_press(keysym(SDLK_F12, KMOD_CTRL)), InputAction::potion);
     EXPECT_EQ(bindings.action_for_press(keysym(SDLK_F12)), InputAction::screenshot);
-    // A held action reads no modifiers: Ctrl+W on jump is W.
-    EXPECT_EQ(bindings.rebind(InputAction::jump, *KeyChord::parse("Ctrl+W")), std::nullopt);
-    EXPECT_EQ(bindings.keys_text(InputAction::jump), "W");
+    // A held action reads no modifiers: Ctrl+J on jump is J.
+    EXPECT_EQ(bindings.rebind(InputAction::jump, *KeyChord::parse("Ctrl+J")), std::nullopt);
+    EXPECT_EQ(bindings.keys_text(InputAction::jump), "J");
     // Giving an action the key it has already is no conflict.
-    EXPECT_EQ(bindings.rebind(InputAction::jump, *KeyChord::parse("W")), std::nullopt);
+    EXPECT_EQ(bindings.rebind(InputAction::jump, *KeyChord::parse("J")), std::nullopt);
     EXPECT_FALSE(bindings.is_default());
     bindings.reset();
     EXPECT_TRUE(bindings.is_default());
@@ -137,11 +137,11 @@ TEST(KeyBindingsFile, SavedBindingsLoadBackAndReadAsText) {
     TempFolder folder;
     const fs::path path = folder.path() / "nested" / "key_bindings";
     KeyBindings bindings;
-    ASSERT_EQ(bindings.rebind(InputAction::jump, *KeyChord::parse("W")), std::nullopt);
+    ASSERT_EQ(bindings.rebind(InputAction::jump, *KeyChord::parse("J")), std::nullopt);
     ASSERT_EQ(bindings.rebind(InputAction::debug_view, *KeyChord::parse("Alt+F9")), std::nullopt);
     ASSERT_TRUE(bindings.save(path.string()));
     const std::string text = read_file(path);
-    EXPECT_NE(text.find("\njump = W\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\njump = J\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nrun_left = Left, A\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\ndebug_view = Alt+F9\n"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(path.string() + ".new"));
@@ -217,7 +217,7 @@ TEST(KeyBindingsFile, EachBadLineWarnsOnceAndKeepsThatActionsDefault) {
         std::vector<std::pair<InputAction, const char*>> keys;  // action -> keys afterwards
     };
     const std::vector<Case> cases = {
-        {"comments and blank lines", "# mine\n\n   \njump = W\r\n", 0, {{InputAction::jump, "W"}}},
+        {"comments and blank lines", "# mine\n\n   \njump = J\r\n", 0, {{InputAction::jump, "J"}}},
         {"spaces and letter case", "  loot=l  \nscreenshot = f11\n", 0,
          {{InputAction::loot, "L"}, {InputAction::screenshot, "F11"}}},
         {"unknown action", "fly = W\njump = E\n", 1, {{InputAction::jump, "E"}}},
@@ -227,7 +227,7 @@ TEST(KeyBindingsFile, EachBadLineWarnsOnceAndKeepsThatActionsDefault) {
         {"no keys", "jump =\nloot = , \n", 2, {{InputAction::jump, "Space"}, {InputAction::loot, "Z"}}},
         {"too many keys", "jump = Q, W, E, R, T\n", 1, {{InputAction::jump, "Space"}}},
         {"key of an action left alone", "loot = I\n", 1, {{InputAction::loot, "Z"}, {InputAction::inventory, "I"}}},
-        {"two lines, one key", "jump = W\nloot = W\n", 1, {{InputAction::jump, "W"}, {InputAction::loot, "Z"}}},
+        {"two lines, one key", "jump = J\nloot = J\n", 1, {{InputAction::jump, "J"}, {InputAction::loot, "Z"}}},
         {"a swap is no conflict", "loot = I\ninventory = Z\n", 0,
          {{InputAction::loot, "I"}, {InputAction::inventory, "Z"}}},
         {"the later line wins the default back", "jump = Z\nloot = Space\nstatus = Z\n", 1,

@@ -47,15 +47,15 @@ TEST_F(ControlsTest, ChosenActionTakesTheNextKeyAndTheFileIsWritten) {
              push_down(row_of(InputAction::jump));
              push_key(SDLK_RETURN);
          })
-        .then("Controls", [&] { return screen.waiting == InputAction::jump; }, [] { push_key(SDLK_w); })
+        .then("Controls", [&] { return screen.waiting == InputAction::jump; }, [] { push_key(SDLK_j); })
         .then("Controls", [&] { return !screen.waiting; }, [] { push_key(SDLK_ESCAPE); });
     screen.set_frame_hook(steps.hook());
     screen.run();
     ASSERT_TRUE(steps.finished());
-    EXPECT_EQ(screen.message, "Jump: W");
-    EXPECT_NE(file_text(key_bindings_path()).find("\njump = W\n"), std::string::npos);
+    EXPECT_EQ(screen.message, "Jump: J");
+    EXPECT_NE(file_text(key_bindings_path()).find("\njump = J\n"), std::string::npos);
     EXPECT_EQ(lines_.count("Key bindings saved: " + key_bindings_path()), 1u);
-    EXPECT_EQ(KeyBindings::load(key_bindings_path()).keys_text(InputAction::jump), "W");
+    EXPECT_EQ(KeyBindings::load(key_bindings_path()).keys_text(InputAction::jump), "J");
 }
 
 TEST_F(ControlsTest, AKeyInUseIsRefusedNamingItsActionAndEscapeKeepsTheOldKey) {
@@ -84,10 +84,10 @@ TEST_F(ControlsTest, AKeyInUseIsRefusedNamingItsActionAndEscapeKeepsTheOldKey) {
 
 TEST_F(ControlsTest, ResetBringsTheDefaultsBackAndWritesThem) {
     {
-        std::ofstream(key_bindings_path()) << "jump = W\nloot = L\n";
+        std::ofstream(key_bindings_path()) << "jump = J\nloot = L\n";
     }
     ControlsScreen screen(window(), key_bindings_path());
-    ASSERT_EQ(screen.bindings().keys_text(InputAction::jump), "W");
+    ASSERT_EQ(screen.bindings().keys_text(InputAction::jump), "J");
     StepScript steps;
     steps.then("Controls", [] {
              push_key(SDLK_UP);  // from the top the focus wraps to "Back", then "Reset to defaults"

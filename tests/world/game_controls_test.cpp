@@ -129,11 +129,11 @@ TEST_F(GameControlsTest, JumpReboundOnWSendsTheSameReportsAsSpaceDid) {
 
     fs::create_directories(tree.base() + "/client/data");
     KeyBindings bindings;
-    ASSERT_EQ(bindings.rebind(InputAction::jump, *KeyChord::parse("W")), std::nullopt);
+    ASSERT_EQ(bindings.rebind(InputAction::jump, *KeyChord::parse("J")), std::nullopt);
     ASSERT_TRUE(bindings.save(key_bindings_path()));
     start();
-    EXPECT_EQ(game->controls->bindings.keys_text(InputAction::jump), "W");
-    EXPECT_EQ(run_and_jump(SDL_SCANCODE_W), with_space);
+    EXPECT_EQ(game->controls->bindings.keys_text(InputAction::jump), "J");
+    EXPECT_EQ(run_and_jump(SDL_SCANCODE_J), with_space);
 
     // Space does nothing now: a run with it is a run with a key that does nothing.
     start();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "map_plan.h"
 #include "noise.h"
 #include "npc_layer.h"
 #include "palette.h"
@@ -19,227 +20,144 @@ namespace vd::gen {
 
 namespace {
 
-constexpr int MAP_W = 120;
-constexpr int MAP_H = 45;
 constexpr int TERRAIN_FIRST = 1;
 constexpr int DECOR_FIRST = TERRAIN_FIRST + TERRAIN_TILES;
 constexpr std::uint32_t FLIP_H = 0x80000000u;
 
 using Grid = std::vector<std::uint32_t>;
 
-Grid empty_grid() { return Grid(static_cast<std::size_t>(MAP_W) * MAP_H, 0); }
-
-void put(Grid& g, int col, int row, std::uint32_t gid) {
-    if (col >= 0 && col < MAP_W && row >= 0 && row < MAP_H) {
-        g[static_cast<std::size_t>(row) * MAP_W + col] = gid;
-    }
-}
-
 std::uint32_t terrain(int local) { return static_cast<std::uint32_t>(TERRAIN_FIRST + local); }
 std::uint32_t decor(int local) { return static_cast<std::uint32_t>(DECOR_FIRST + local); }
 
-// First solid row of the ground in each column.
-int surface_row(int col) {
-    if (col <= 1) {
-        return 12;
-    }
-    if (col <= 14) {
-        return 30;
-    }
-    if (col <= 16) {
-        return 31;
-    }
-    if (col <= 55) {
-        return 32;
-    }
-    if (col <= 57) {
-        return 31;
-    }
-    if (col <= 59) {
-        return 30;
-    }
-    if (col <= 74) {
-        return 29;
-    }
-    if (col <= 76) {
-        return 30;
-    }
-    if (col <= 78) {
-        return 31;
-    }
-    if (col <= 100) {
-        return 32;
-    }
-    if (col <= 103) {
-        return 31;
-    }
-    return 30;
-}
+// The layers of one map, cell by cell.
+class Layers {
+public:
+    explicit Layers(const MapPlan& plan) : p_(plan) {}
 
-struct Platform {
-    int col, row, length;
-    bool wood;
-};
+    Grid empty() const { return Grid(static_cast<std::size_t>(p_.width) * p_.height, 0); }
 
-// Floating platforms. Where a player can be put back after a fall (x from 1110 on) they float high (row 22 or
-// above): a fall from y 750 passes beside them instead of landing inside one.
-constexpr Platform PLATFORMS[] = {
-    {24, 28, 5, false}, {30, 25, 4, true}, {53, 22, 4, true},
-    {64, 21, 5, false}, {84, 22, 5, true}, {100, 22, 5, true},
-};
-
-// Stone ruins rising from the ground: solid from their top row down to the ground.
-struct Ruin {
-    int col, top, width;
-};
-constexpr Ruin RUINS[] = {{46, 30, 5}, {92, 30, 4}, {94, 29, 2}};
-
-Grid ground_layer() {
-    Grid g = empty_grid();
-    for (int col = 0; col < MAP_W; ++col) {
-        const int top = surface_row(col);
-        const bool wall = col <= 1;
-        for (int row = top; row < MAP_H; ++row) {
-            int tile = T_DIRT_A;
-            const double h = hash01(col, row, 5);
-            if (wall) {
-                tile = row == top ? T_STONE_BLOCK_TOP : T_STONE_BLOCK;
-            } else if (row == top) {
-                const bool left_open = col > 0 && surface_row(col - 1) > top;
-                const bool right_open = col + 1 < MAP_W && surface_row(col + 1) > top;
-                tile = left_open ? T_GRASS_LEFT : (right_open ? T_GRASS_RIGHT : (h < 0.33 ? T_GRASS_A : (h < 0.66 ? T_GRASS_B : T_GRASS_C)));
-            } else if (row - top < 3) {
-                const bool left_open = col > 0 && surface_row(col - 1) > row;
-                const bool right_open = col + 1 < MAP_W && surface_row(col + 1) > row;
-                tile = left_open ? T_DIRT_LEFT : (right_open ? T_DIRT_RIGHT : (h < 0.15 ? T_ROOTS : (h < 0.55 ? T_DIRT_A : (h < 0.85 ? T_DIRT_B : T_DIRT_STONES))));
-            } else if (row - top < 7) {
-                tile = h < 0.5 ? T_DEEP_A : T_DEEP_B;
-            } else {
-                tile = row >= MAP_H - 2 ? T_BEDROCK : (h < 0.5 ? T_DEEP_A : T_DEEP_B);
-            }
-            put(g, col, row, terrain(tile));
+    void put(Grid& g, int col, int row, std::uint32_t gid) const {
+        if (col >= 0 && col < p_.width && row >= 0 && row < p_.height) {
+            g[static_cast<std::size_t>(row) * p_.width + col] = gid;
         }
     }
-    // A pair of crates on the plateau.
-    put(g, 70, 28, terrain(T_CRATE));
-    put(g, 71, 28, terrain(T_CRATE));
-    return g;
-}
 
-Grid platform_layer() {
-    Grid g = empty_grid();
-    for (const Platform& p : PLATFORMS) {
-        for (int i = 0; i < p.length; ++i) {
-            int tile = p.wood ? T_WOOD_MID : T_PLAT_MID;
-            if (i == 0) {
-                tile = p.wood ? T_WOOD_LEFT : T_PLAT_LEFT;
-            } else if (i == p.length - 1) {
-                tile = p.wood ? T_WOOD_RIGHT : T_PLAT_RIGHT;
-            }
-            put(g, p.col + i, p.row, terrain(tile));
-        }
-    }
-    for (const Ruin& r : RUINS) {
-        for (int col = r.col; col < r.col + r.width; ++col) {
-            for (int row = r.top; row < surface_row(col); ++row) {
-                put(g, col, row, terrain(row == r.top ? T_STONE_BLOCK_TOP : T_STONE_BLOCK));
+    Grid ground() const {
+        Grid g = empty();
+        for (int col = 0; col < p_.width; ++col) {
+            const int top = p_.surface_row(col);
+            const bool wall = col <= 1;
+            for (int row = top; row < p_.height; ++row) {
+                int tile = T_DIRT_A;
+                const double h = hash01(col, row, 5);
+                if (wall) {
+                    tile = row == top ? T_STONE_BLOCK_TOP : T_STONE_BLOCK;
+                } else if (row == top) {
+                    const bool left_open = col > 0 && p_.surface_row(col - 1) > top;
+                    const bool right_open = col + 1 < p_.width && p_.surface_row(col + 1) > top;
+                    tile = left_open ? T_GRASS_LEFT : (right_open ? T_GRASS_RIGHT : (h < 0.33 ? T_GRASS_A : (h < 0.66 ? T_GRASS_B : T_GRASS_C)));
+                } else if (row - top < 3) {
+                    const bool left_open = col > 0 && p_.surface_row(col - 1) > row;
+                    const bool right_open = col + 1 < p_.width && p_.surface_row(col + 1) > row;
+                    tile = left_open ? T_DIRT_LEFT : (right_open ? T_DIRT_RIGHT : (h < 0.15 ? T_ROOTS : (h < 0.55 ? T_DIRT_A : (h < 0.85 ? T_DIRT_B : T_DIRT_STONES))));
+                } else if (row - top < 7) {
+                    tile = h < 0.5 ? T_DEEP_A : T_DEEP_B;
+                } else {
+                    tile = row >= p_.height - 2 ? T_BEDROCK : (h < 0.5 ? T_DEEP_A : T_DEEP_B);
+                }
+                put(g, col, row, terrain(tile));
             }
         }
-    }
-    return g;
-}
-
-void place_tree(Grid& g, int col, int ground_row) {
-    for (int ty = 0; ty < 5; ++ty) {
-        for (int tx = 0; tx < 3; ++tx) {
-            put(g, col + tx, ground_row - 5 + ty, decor(D_TREE + ty * DECOR_COLUMNS + tx));
+        for (const PropPlan& crate : p_.crates) {
+            put(g, crate.col, crate.row, terrain(static_cast<int>(crate.local)));
         }
+        return g;
     }
-}
 
-Grid background_layer() {
-    Grid g = empty_grid();
-    for (int col : {5, 19, 40, 62, 81, 96, 110}) {
-        place_tree(g, col, surface_row(col + 1));
-    }
-    for (int col : {11, 58, 88}) {
-        for (int ty = 0; ty < 4; ++ty) {
-            put(g, col, surface_row(col) - 4 + ty, decor(D_PILLAR + ty * DECOR_COLUMNS));
-        }
-    }
-    for (int col : {27, 44, 67, 103}) {
-        put(g, col, surface_row(col) - 1, decor(D_BUSH_LEFT));
-        put(g, col + 1, surface_row(col) - 1, decor(D_BUSH_RIGHT));
-    }
-    for (int col : {34, 78, 115}) {
-        put(g, col, surface_row(col) - 1, decor(D_LANTERN_POST));
-        put(g, col, surface_row(col) - 2, decor(D_LANTERN_TOP));
-    }
-    for (int col = 52; col < 55; ++col) {
-        put(g, col, surface_row(col) - 1, decor(D_FENCE));
-    }
-    put(g, 36, surface_row(36) - 1, decor(D_SIGN));
-    put(g, 73, 28, decor(D_BARREL));
-    put(g, 90, surface_row(90) - 1, decor(D_STUMP));
-    put(g, 9, surface_row(9) - 1, decor(D_CRYSTAL));
-    put(g, 113, surface_row(113) - 1, decor(D_CRYSTAL) | FLIP_H);
-    // Vines hanging under two platforms.
-    put(g, 54, 23, decor(D_VINE_TOP));
-    put(g, 86, 23, decor(D_VINE_TOP));
-    return g;
-}
-
-// The highest solid row of a column, ruins included.
-int top_row(int col) {
-    int top = surface_row(col);
-    for (const Ruin& r : RUINS) {
-        if (col >= r.col && col < r.col + r.width) {
-            top = std::min(top, r.top);
-        }
-    }
-    return top;
-}
-
-Grid front_layer() {
-    Grid g = empty_grid();
-    Random rnd(4242);
-    for (int col = 2; col < MAP_W; ++col) {
-        const double r = rnd.uniform();
-        int tile = -1;
-        if (r < 0.22) {
-            tile = D_TUFT_A;
-        } else if (r < 0.38) {
-            tile = D_TUFT_B;
-        } else if (r < 0.44) {
-            tile = D_FLOWERS_RED;
-        } else if (r < 0.50) {
-            tile = D_FLOWERS_BLUE;
-        } else if (r < 0.53) {
-            tile = D_MUSHROOM;
-        } else if (r < 0.56) {
-            tile = D_ROCK;
-        } else if (r < 0.60) {
-            tile = D_FERN;
-        }
-        if (tile >= 0) {
-            std::uint32_t gid = decor(tile);
-            if (rnd.uniform() < 0.5) {
-                gid |= FLIP_H;  // mirrored copies for variety
+    Grid platforms() const {
+        Grid g = empty();
+        for (const PlatformPlan& p : p_.platforms) {
+            for (int i = 0; i < p.length; ++i) {
+                int tile = p.wood ? T_WOOD_MID : T_PLAT_MID;
+                if (i == 0) {
+                    tile = p.wood ? T_WOOD_LEFT : T_PLAT_LEFT;
+                } else if (i == p.length - 1) {
+                    tile = p.wood ? T_WOOD_RIGHT : T_PLAT_RIGHT;
+                }
+                put(g, p.col + i, p.row, terrain(tile));
             }
-            put(g, col, top_row(col) - 1, gid);
         }
+        for (const RuinPlan& r : p_.ruins) {
+            for (int col = r.col; col < r.col + r.width; ++col) {
+                for (int row = r.top; row < p_.surface_row(col); ++row) {
+                    put(g, col, row, terrain(row == r.top ? T_STONE_BLOCK_TOP : T_STONE_BLOCK));
+                }
+            }
+        }
+        return g;
     }
-    return g;
-}
 
-Grid hidden_layer() {
+    Grid background() const {
+        Grid g = empty();
+        for (int col : p_.trees) {
+            const int ground_row = p_.surface_row(col + 1);
+            for (int ty = 0; ty < 5; ++ty) {
+                for (int tx = 0; tx < 3; ++tx) {
+                    put(g, col + tx, ground_row - 5 + ty, decor(D_TREE + ty * DECOR_COLUMNS + tx));
+                }
+            }
+        }
+        for (const PropPlan& prop : p_.props) {
+            const std::uint32_t gid = prop.terrain ? terrain(static_cast<int>(prop.local)) : decor(static_cast<int>(prop.local));
+            put(g, prop.col, prop.row, prop.flip ? (gid | FLIP_H) : gid);
+        }
+        return g;
+    }
+
+    Grid front() const {
+        Grid g = empty();
+        Random rnd(p_.front_seed);
+        for (int col = 2; col < p_.width; ++col) {
+            const double r = rnd.uniform();
+            int tile = -1;
+            if (r < 0.22) {
+                tile = D_TUFT_A;
+            } else if (r < 0.38) {
+                tile = D_TUFT_B;
+            } else if (r < 0.44) {
+                tile = D_FLOWERS_RED;
+            } else if (r < 0.50) {
+                tile = D_FLOWERS_BLUE;
+            } else if (r < 0.53) {
+                tile = D_MUSHROOM;
+            } else if (r < 0.56) {
+                tile = D_ROCK;
+            } else if (r < 0.60) {
+                tile = D_FERN;
+            }
+            if (tile >= 0) {
+                std::uint32_t gid = decor(tile);
+                if (rnd.uniform() < 0.5) {
+                    gid |= FLIP_H;  // mirrored copies for variety
+                }
+                put(g, col, p_.top_row(col) - 1, gid);
+            }
+        }
+        return g;
+    }
+
     // A barrier that would block the way if its layer were shown; hidden layers are neither drawn nor solid.
-    Grid g = empty_grid();
-    for (int row = 24; row < 32; ++row) {
-        put(g, 45, row, terrain(T_BARRIER));
+    Grid hidden() const {
+        Grid g = empty();
+        for (int row = 24; row < 32; ++row) {
+            put(g, 45, row, terrain(T_BARRIER));
+        }
+        return g;
     }
-    return g;
-}
+
+private:
+    const MapPlan& p_;
+};
 
 std::string base64(const std::vector<unsigned char>& data) {
     static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -285,9 +203,10 @@ std::string encode_layer(const Grid& g) {
     return base64(packed);
 }
 
-void write_layer(std::ostringstream& x, int id, const std::string& name, const Grid& g, bool collision,
-                 bool visible = true) {
-    x << "  <layer id=\"" << id << "\" name=\"" << name << "\" width=\"" << MAP_W << "\" height=\"" << MAP_H << "\"";
+void write_layer(std::ostringstream& x, const MapPlan& plan, int id, const std::string& name, const Grid& g,
+                 bool collision, bool visible = true) {
+    x << "  <layer id=\"" << id << "\" name=\"" << name << "\" width=\"" << plan.width << "\" height=\"" << plan.height
+      << "\"";
     if (!visible) {
         x << " visible=\"0\"";
     }
@@ -298,51 +217,40 @@ void write_layer(std::ostringstream& x, int id, const std::string& name, const G
     x << "    <data encoding=\"base64\" compression=\"zlib\">\n      " << encode_layer(g) << "\n    </data>\n  </layer>\n";
 }
 
-struct Spawn {
-    const char* enemy;
-    int col;
-    int count;
-};
-
-constexpr Spawn SPAWNS[] = {
-    {"wolf", 22, 2},    {"slime", 45, 3},    {"slime", 52, 2},    {"goblin", 63, 2}, {"goblin", 72, 2},
-    {"skeleton", 83, 2}, {"skeleton", 98, 2}, {"ogre_warlord", 110, 1},
-};
-
-std::string tmx_text() {
+std::string tmx_text(const MapPlan& plan) {
+    const Layers layers(plan);
     std::ostringstream x;
-    const int object_count = 3 + static_cast<int>(sizeof(SPAWNS) / sizeof(SPAWNS[0])) + 1;
+    const int object_count = static_cast<int>(plan.portals.size() + plan.spawns.size()) + 1;
     x << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     x << "<map version=\"1.10\" tiledversion=\"1.10.2\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\""
-      << MAP_W << "\" height=\"" << MAP_H << "\" tilewidth=\"" << TILE << "\" tileheight=\"" << TILE
+      << plan.width << "\" height=\"" << plan.height << "\" tilewidth=\"" << TILE << "\" tileheight=\"" << TILE
       << "\" infinite=\"0\" nextlayerid=\"8\" nextobjectid=\"" << object_count + 1 << "\">\n";
-    x << " <properties>\n  <property name=\"title\" value=\"Sydney Vale\"/>\n </properties>\n";
-    x << " <tileset firstgid=\"" << TERRAIN_FIRST << "\" source=\"sydney_a/terrain.tsx\"/>\n";
+    x << " <properties>\n  <property name=\"title\" value=\"" << plan.title << "\"/>\n </properties>\n";
+    x << " <tileset firstgid=\"" << TERRAIN_FIRST << "\" source=\"" << plan.base << "/terrain.tsx\"/>\n";
     x << " <tileset firstgid=\"" << DECOR_FIRST << "\" name=\"decor\" tilewidth=\"" << TILE << "\" tileheight=\"" << TILE
       << "\" tilecount=\"" << DECOR_TILES << "\" columns=\"" << DECOR_COLUMNS << "\">\n";
-    x << "  <image source=\"sydney_a/decor.png\" width=\"" << DECOR_COLUMNS * TILE << "\" height=\""
+    x << "  <image source=\"" << plan.base << "/decor.png\" width=\"" << DECOR_COLUMNS * TILE << "\" height=\""
       << (DECOR_TILES / DECOR_COLUMNS) * TILE << "\"/>\n </tileset>\n";
-    write_layer(x, 1, "background", background_layer(), false);
-    write_layer(x, 2, "ground", ground_layer(), true);
-    write_layer(x, 3, "platforms", platform_layer(), true);
-    write_layer(x, 4, "decor_front", front_layer(), false);
-    write_layer(x, 5, "blocked_hidden", hidden_layer(), true, false);
+    write_layer(x, plan, 1, "background", layers.background(), false);
+    write_layer(x, plan, 2, "ground", layers.ground(), true);
+    write_layer(x, plan, 3, "platforms", layers.platforms(), true);
+    write_layer(x, plan, 4, "decor_front", layers.front(), false);
+    if (plan.hidden_barrier) {
+        write_layer(x, plan, 5, "blocked_hidden", layers.hidden(), true, false);
+    }
     int id = 1;
     x << "  <objectgroup id=\"6\" name=\"portals\">\n";
-    struct Portal {
-        int x, y, w, h;
-        const char* radius;
-    };
-    const Portal portals[] = {{160, 824, 64, 64, "0.25"}, {3616, 824, 64, 64, "0.3"}, {2080, 560, 0, 0, "0.2"}};
-    for (const Portal& p : portals) {
+    for (const PortalPlan& p : plan.portals) {
         x << "   <object id=\"" << id++ << "\" name=\"portal\" x=\"" << p.x << "\" y=\"" << p.y << "\"";
         if (p.w > 0) {
             x << " width=\"" << p.w << "\" height=\"" << p.h << "\">\n";
         } else {
             x << ">\n";
         }
-        x << "    <properties>\n     <property name=\"radius\" type=\"float\" value=\"" << p.radius
-          << "\"/>\n    </properties>\n";
+        x << "    <properties>\n     <property name=\"radius\" type=\"float\" value=\"" << p.radius << "\"/>\n"
+          << "     <property name=\"target_map\" type=\"int\" value=\"" << p.target_map << "\"/>\n"
+          << "     <property name=\"target_x\" type=\"int\" value=\"" << p.target_x << "\"/>\n"
+          << "     <property name=\"target_y\" type=\"int\" value=\"" << p.target_y << "\"/>\n    </properties>\n";
         if (p.w == 0) {
             x << "    <point/>\n";
         }
@@ -350,11 +258,12 @@ std::string tmx_text() {
     }
     x << "  </objectgroup>\n";
     x << "  <objectgroup id=\"7\" name=\"spawns\">\n";
-    x << "   <object id=\"" << id++ << "\" name=\"player_spawn\" x=\"1200\" y=\"895\">\n    <point/>\n   </object>\n";
-    for (const Spawn& s : SPAWNS) {
+    x << "   <object id=\"" << id++ << "\" name=\"player_spawn\" x=\"" << plan.spawn_x << "\" y=\"" << plan.spawn_y
+      << "\">\n    <point/>\n   </object>\n";
+    for (const SpawnPlan& s : plan.spawns) {
         // The point is the top-left corner of the enemy's 32 by 32 box standing on the ground.
         const int px = s.col * TILE;
-        const int py = surface_row(s.col) * TILE - 32;
+        const int py = plan.surface_row(s.col) * TILE - 32;
         x << "   <object id=\"" << id++ << "\" name=\"enemy_spawn\" x=\"" << px << "\" y=\"" << py << "\">\n";
         x << "    <properties>\n     <property name=\"count\" type=\"int\" value=\"" << s.count << "\"/>\n"
           << "     <property name=\"enemy\" value=\"" << s.enemy << "\"/>\n    </properties>\n    <point/>\n   </object>\n";
@@ -373,22 +282,37 @@ std::string tsx_text() {
     return x.str();
 }
 
-Canvas backdrop() {
+Canvas backdrop(const MapPlan& plan) {
     Canvas c(1920, 1080);
-    paint_landscape(c, day_scene());
+    paint_landscape(c, plan.backdrop);
     return c;
 }
 
+// The shared tile pictures in the plan's colours: the ruins' grass is grey moss over cold stone.
+Canvas coloured(const Canvas& tiles, TileLook look) {
+    if (look == TileLook::meadow) {
+        return tiles;
+    }
+    Canvas out = tiles;
+    for (Rgba& px : out.pixels()) {
+        const int grey = (px.r * 30 + px.g * 59 + px.b * 11) / 100;
+        px = Rgba{static_cast<std::uint8_t>((grey * 7 + px.r * 2) / 10), static_cast<std::uint8_t>((grey * 7 + px.g * 3) / 10),
+                  static_cast<std::uint8_t>(std::min(255, (grey * 8 + px.b * 3) / 10 + 6)), px.a};
+    }
+    return out;
+}
+
 // A picture of the whole map as the client draws it (backdrop stretched over it), for the contact sheet.
-Canvas preview(const Canvas& terrain_png, const Canvas& decor_png) {
-    Canvas c(MAP_W * TILE, MAP_H * TILE);
-    const Canvas sky = backdrop().scaled_nearest(MAP_W * TILE, MAP_H * TILE);
+Canvas preview(const MapPlan& plan, const Canvas& terrain_png, const Canvas& decor_png) {
+    const Layers layers(plan);
+    Canvas c(plan.width * TILE, plan.height * TILE);
+    const Canvas sky = backdrop(plan).scaled_nearest(plan.width * TILE, plan.height * TILE);
     c.paste(sky, 0, 0);
-    const Grid layers[] = {background_layer(), ground_layer(), platform_layer(), front_layer()};
-    for (const Grid& g : layers) {
-        for (int row = 0; row < MAP_H; ++row) {
-            for (int col = 0; col < MAP_W; ++col) {
-                const std::uint32_t raw = g[static_cast<std::size_t>(row) * MAP_W + col];
+    const Grid grids[] = {layers.background(), layers.ground(), layers.platforms(), layers.front()};
+    for (const Grid& g : grids) {
+        for (int row = 0; row < plan.height; ++row) {
+            for (int col = 0; col < plan.width; ++col) {
+                const std::uint32_t raw = g[static_cast<std::size_t>(row) * plan.width + col];
                 const std::uint32_t gid = raw & 0x0fffffffu;
                 if (gid == 0) {
                     continue;
@@ -403,7 +327,7 @@ Canvas preview(const Canvas& terrain_png, const Canvas& decor_png) {
         }
     }
     // The player's box at its spawn point.
-    c.frame_rect(1200, 895, 128, 128, pal::CRIMSON_LIGHT, 2);
+    c.frame_rect(plan.spawn_x, plan.spawn_y, 128, 128, pal::CRIMSON_LIGHT, 2);
     return c;
 }
 
@@ -420,12 +344,20 @@ std::vector<NpcSpot> vale_npcs() {
 void generate_maps(AssetWriter& out) {
     const Canvas terrain_png = paint_terrain_tileset();
     const Canvas decor_png = paint_decor_tileset();
-    out.png("maps/sydney_a/terrain.png", terrain_png);
-    out.png("maps/sydney_a/decor.png", decor_png);
-    out.text("maps/sydney_a/terrain.tsx", tsx_text());
-    out.text("maps/sydney_a.tmx", with_npc_layer(tmx_text(), vale_npcs()));
-    out.png("maps/sydney_a/sydney_a.png", backdrop(), true);
-    out.remember("maps/sydney_a.tmx (preview)", preview(terrain_png, decor_png));
+    for (const MapPlan& plan : world_maps()) {
+        const Canvas terrain_look = coloured(terrain_png, plan.look);
+        const Canvas decor_look = coloured(decor_png, plan.look);
+        const std::string folder = "maps/" + plan.base;
+        out.png(folder + "/terrain.png", terrain_look);
+        out.png(folder + "/decor.png", decor_look);
+        out.text(folder + "/terrain.tsx", tsx_text());
+        // The people stand on the vale until the town's own places are chosen for them.
+        std::string tmx = tmx_text(plan);
+        if (plan.base == "sydney_a") tmx = with_npc_layer(tmx, vale_npcs());
+        out.text("maps/" + plan.base + ".tmx", tmx);
+        out.png(folder + "/" + plan.base + ".png", backdrop(plan), true);
+        out.remember("maps/" + plan.base + ".tmx (preview)", preview(plan, terrain_look, decor_look));
+    }
 }
 
 }  // namespace vd::gen

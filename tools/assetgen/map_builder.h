@@ -1,4 +1,5 @@
-// The map "sydney_a.tmx": terrain and decor tilesets, tile layers, portals, enemy spawns and the backdrop.
+// The maps of the world (see map_plan.h): for each, its tilesets, tile layers, portals, enemy spawns
+// and backdrop.
 #pragma once
 
 #include "asset_writer.h"

@@ -1,0 +1,145 @@
+// Travel through portals over loopback (the "travel" addition): refused out of reach and unknown to a
+// connection that did not opt in; a travel moves the character to the partner map, tells the watchers
+// on both maps, and the map and position are kept over a logout.
+#include "server/core/server_paths.h"
+#include "server/db/database.h"
+#include "server_fixture.h"
+#include "support/tmx_text.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace vd::test {
+namespace {
+
+class TravelProtocol : public ServerFixture {
+protected:
+    static constexpr long long MAP_A = 100001;
+    static constexpr long long MAP_B = 100002;
+    // Both maps: ground from row 32 (y 1024) and a portal whose disc (radius 60) is centred at (400, 960).
+    static constexpr double NEAR_PORTAL_X = 340;
+    static constexpr double STANDING_Y = 895;
+    static constexpr double ARRIVAL_X = 600;  // beside the partner portal, outside its disc
+
+    static std::string portal_to(long long map_id) {
+        return R"(  <object id="1" name="portal" x="370" y="930" width="60" height="60">
+   <properties>
+    <property name="radius" type="float" value="0.2"/>
+    <property name="target_map" type="int" value=")" + std::to_string(map_id) + R"("/>
+    <property name="target_x" type="int" value="600"/>
+    <property name="target_y" type="int" value="895"/>
+   </properties>
+  </object>
+  <object id="2" name="player_spawn" x="1200" y="895"><point/></object>
+)";
+    }
+
+    void SetUp() override {
+        ServerFixture::SetUp();
+        options.maps_dir = (dir / "maps").string();
+        options.data_dir = (dir / "data").string();
+        std::filesystem::create_directories(options.maps_dir);
+        std::filesystem::create_directories(options.data_dir);
+        const auto ground = [](int row, int) { return row >= 32; };
+        std::ofstream(options.maps_dir + "/a.tmx") << one_layer_map(ground, portal_to(MAP_B));
+        std::ofstream(options.maps_dir + "/b.tmx") << one_layer_map(ground, portal_to(MAP_A));
+        std::filesystem::copy_file(vd::source_data_dir() + "/items.json", options.data_dir + "/items.json");
+        std::ifstream in(vd::source_data_dir() + "/enemies.json");
+        Json enemies = Json::parse(in);
+        enemies["maps"] = Json{{std::to_string(MAP_A), {{"file", "a.tmx"}, {"use_map_spawns", false}, {"spawns", Json::array()}}},
+                               {std::to_string(MAP_B), {{"file", "b.tmx"}, {"use_map_spawns", false}, {"spawns", Json::array()}}}};
+        std::ofstream(options.data_dir + "/enemies.json") << enemies.dump(1);
+        start_server();
+    }
+
+    struct Player {
+        std::unique_ptr<GameClient> client;
+        std::shared_ptr<MessageLog> log;
+        Json id;
+    };
+
+    // A character standing at x on `map`, opted in to travel when `travel`.
+    Player join(const std::string& user, const std::string& name, long long map, double x, bool travel = true) {
+        Player p;
+        p.client = new_account(user);
+        p.id = create_character(*p.client, name)["id"];
+        {
+            Database db(options.db_path);
+            db.prepare("UPDATE characters SET map_id = ?1, x = ?2, y = ?3 WHERE id = ?4")
+                .bind(1, map).bind(2, x).bind(3, STANDING_Y).bind(4, p.id.get<long long>()).run();
+        }
+        auto reply = ask(*p.client, Json{{"action", "select_character"}, {"data", {{"char_id", p.id}}}}, "enter_game_ok");
+        EXPECT_TRUE(reply);
+        p.client->set_char_id(p.id);
+        p.log = MessageLog::watch(*p.client);
+        if (travel) p.client->send_json(Json{{"action", "client_features"}, {"features", {"travel"}}});
+        return p;
+    }
+
+    // Asks to travel; the reply with the action expected ("error" for a failure report).
+    static std::optional<Json> use_portal(Player& p, const std::string& expected) {
+        p.client->send_json(Json{{"action", "use_portal"}});
+        return p.log->take(expected);
+    }
+};
+
+TEST_F(TravelProtocol, WithoutTheOptInUsePortalIsAnUnknownAction) {
+    Player ann = join("annuser", "Ann", MAP_A, NEAR_PORTAL_X, false);
+    auto reply = use_portal(ann, "error");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["message"], "Unknown action: use_portal");
+}
+
+TEST_F(TravelProtocol, APortalOutOfReachIsRefused) {
+    Player ann = join("annuser", "Ann", MAP_A, 1200);
+    auto reply = use_portal(ann, "portal_refused");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply, (Json{{"action", "portal_refused"}, {"status", "error"}, {"message", "No portal in reach"}}));
+}
+
+TEST_F(TravelProtocol, ATravelMovesTheCharacterTellsBothMapsAndSurvivesALogout) {
+    Player bob = join("bobuser", "Bob", MAP_A, 700);
+    Player cid = join("ciduser", "Cid", MAP_B, 700);
+    Player ann = join("annuser", "Ann", MAP_A, NEAR_PORTAL_X);
+    ASSERT_TRUE(bob.log->take("player_spawn"));  // Ann appears beside Bob
+
+    auto reply = use_portal(ann, "map_changed");
+    ASSERT_TRUE(reply);
+    const Json& record = (*reply)["player_data"];
+    EXPECT_EQ(record["map_id"], MAP_B);
+    EXPECT_EQ(record["x"], ARRIVAL_X);
+    EXPECT_EQ(record["y"], STANDING_Y);
+    EXPECT_EQ(record["id"], ann.id);
+    EXPECT_TRUE((*reply)["enemies"].is_array());
+
+    auto gone = bob.log->take("player_despawn");
+    ASSERT_TRUE(gone);
+    EXPECT_EQ((*gone)["char_id"], ann.id);
+    auto came = cid.log->take("player_spawn");
+    ASSERT_TRUE(came);
+    EXPECT_EQ((*came)["player"]["id"], ann.id);
+    EXPECT_EQ((*came)["player"]["map_id"], MAP_B);
+
+    // At once again: too soon. A second later: beside the partner portal, not in it, so no way straight back.
+    auto again = use_portal(ann, "portal_refused");
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)["message"], "Too soon after the last travel");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    again = use_portal(ann, "portal_refused");
+    ASSERT_TRUE(again);
+    EXPECT_EQ((*again)["message"], "No portal in reach");
+
+    ann.client->close();
+    auto back = connect();
+    auto list = back->login("annuser", "secret1");
+    ASSERT_TRUE(list);
+    auto entered = ask(*back, Json{{"action", "select_character"}, {"data", {{"char_id", ann.id}}}}, "enter_game_ok");
+    ASSERT_TRUE(entered);
+    EXPECT_EQ((*entered)["player_data"]["map_id"], MAP_B);
+    EXPECT_EQ((*entered)["player_data"]["x"], ARRIVAL_X);
+    EXPECT_EQ((*entered)["player_data"]["y"], STANDING_Y);
+}
+
+}  // namespace
+}  // namespace vd::test
