@@ -77,8 +77,7 @@ VD_BENCH(world_frame) {
     vd::SurfacePtr backdrop = vd::create_surface(1920, 1080);
     vd::fill_rect(backdrop.get(), SDL_Rect{0, 0, 1920, 1080}, SDL_Color{40, 60, 110, 255});
     SDL_SetSurfaceBlendMode(backdrop.get(), SDL_BLENDMODE_NONE);  // opaque, as the game loop draws it
-    vd::PortalManager portals(vd::Portal(1920, 1080), {{400, 600, 0.25, {}, 0.0, 0.0}, {1500, 500, 0.3, {}, 0.0, 0.0},
-                                                      {900, 300, 0.2, {}, 0.0, 0.0}});
+    vd::PortalManager portals(vd::Portal(1920, 1080), {{400, 600, 0.25}, {1500, 500, 0.3}, {900, 300, 0.2}});
     portals.update(20.0);  // fully faded in
 
     // A window of 1280 by 720 in the display's format without alpha, like a window surface.

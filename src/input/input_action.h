@@ -37,7 +37,7 @@ struct InputActionInfo {
     std::string_view pad;           // the pad buttons that do it, as shown to the player
 };
 
-inline constexpr std::array<InputActionInfo, 15> INPUT_ACTIONS{{
+inline constexpr std::array<InputActionInfo, 16> INPUT_ACTIONS{{
     {InputAction::run_left, "run_left", "Run left", true, "Left, A", "Left stick, D-pad left"},
     {InputAction::run_right, "run_right", "Run right", true, "Right, D", "Left stick, D-pad right"},
     {InputAction::jump, "jump", "Jump", true, "Space", "A"},

@@ -201,7 +201,7 @@ TEST_F(ChatProtocol, TheLimitOutlastsANewEntryAndEntriesAreLimitedToo) {
     auto refused = ann.log->take("error");
     ASSERT_TRUE(refused);
     EXPECT_EQ((*refused)["message"], "Entering too often; wait a few seconds");
-    settle();
+    settle(ann);
     EXPECT_EQ(ann.log->count("enter_game_ok"), CharacterCarry::ENTRIES - 1);
 }
 

@@ -2,7 +2,9 @@
 // sent nothing more, and closed (leaving the world) from the event loop afterwards, never under the
 // caller. Each trigger is a loop over the world that sends to the overflowing player. Run under the
 // address sanitizer (scripts/sanitize), a close on the spot shows as a use of freed memory.
+#include "server/core/cluster.h"
 #include "server/core/server_context.h"
+#include "server/db/save_writer.h"
 #include "server/core/server_paths.h"
 #include "server/handlers/message_router.h"
 
@@ -20,6 +22,13 @@
 
 namespace vd::test {
 namespace {
+
+// Starts from no database at all: the files of an earlier run are removed.
+bool clear_database_files(const std::string& path) {
+    std::error_code ec;
+    for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path + end, ec);
+    return true;
+}
 
 // Enemies that stand at the start: "prey" dies at the first hit and drops gel, "walker" paces.
 Json enemy_catalogue() {
@@ -103,7 +112,12 @@ public:
     ServerOptions options;
     asio::io_context io{1};
     asio::thread_pool workers{1};
-    Database db{":memory:"};
+    // A file: the writer thread has a connection of its own.
+    std::string db_path = (std::filesystem::temp_directory_path() /
+                           ("send_overflow_" + std::to_string(::getpid()) + ".db")).string();
+    bool cleared = clear_database_files(db_path);
+    Database db{db_path};
+    SaveWriter writer{db_path, "overflow-test"};
     AccountStore accounts{db};
     CharacterStore characters{db};
     InventoryStore bag{db};
@@ -111,11 +125,12 @@ public:
     EnemyCatalogue enemies = EnemyCatalogue::from_json(enemy_catalogue());
     Inventory inventory{bag, items};
     std::mt19937 rng{7};
-    World world{options, enemies, inventory, characters, rng};
+    World world{options, enemies, inventory, writer, rng};
+    Cluster cluster{db, db_path, "overflow-test", io};
     LoginThrottle throttle;
     PasswordHasher hasher{1, 8192};
     std::unordered_map<long long, SessionPtr> account_sessions;
-    ServerContext ctx{options, io, workers, db, accounts, characters, inventory, world, throttle, hasher, account_sessions};
+    ServerContext ctx{options, io, workers, db, accounts, characters, inventory, world, writer, cluster, throttle, hasher, account_sessions};
     MessageRouter router{ctx, {}};
     SessionCallbacks callbacks;
     std::vector<std::unique_ptr<Peer>> peers;

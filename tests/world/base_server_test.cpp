@@ -67,7 +67,7 @@ public:  // the cases' steps reach the stay through the fixture
         Json record = {{"id", 42}, {"name", "Tester"}, {"x", 1200}, {"y", 895}, {"spawned", true}, {"stats", {{"HP", hp}}}};
         player = std::make_shared<Player>(Player::from_dict(record));
         player->on_ground = true;
-        const std::size_t before = server.settled_lines(0.05).size();
+        const std::size_t before = server.settled_lines(client).size();
         game = std::make_unique<GameLoop>(client, player, "world_test.tmx");
         game->_setup_loop_variables(window.surface());
         game->_start_play();
@@ -87,7 +87,7 @@ public:  // the cases' steps reach the stay through the fixture
     // The actions of the lines the server received from line `from` on.
     std::vector<std::string> actions_since(std::size_t from) {
         std::vector<std::string> out;
-        const std::vector<Json> messages = server.settled_messages();
+        const std::vector<Json> messages = server.settled_messages(client);
         for (std::size_t i = from; i < messages.size(); ++i) out.push_back(messages[i].value("action", ""));
         return out;
     }
@@ -140,7 +140,7 @@ TEST_F(BaseServerPlay, WhatTheClientSendsIsTheBaseClients) {
             SDL_PushEvent(&open);
             t.frames(1);
             ASSERT_TRUE(t.game->inventory_window->is_open);
-            const std::size_t from = t.server.settled_lines(0.05).size();
+            const std::size_t from = t.server.settled_lines(t.client).size();
             const SDL_Point at = t.slot(0);
             SDL_Event first = mouse(SDL_MOUSEBUTTONDOWN, at, 1), first_up = mouse(SDL_MOUSEBUTTONUP, at, 1);
             SDL_Event second = mouse(SDL_MOUSEBUTTONDOWN, at, 2);
@@ -171,7 +171,7 @@ TEST_F(BaseServerPlay, WhatTheClientSendsIsTheBaseClients) {
         c.before(*this);
         frames(2);
         EXPECT_FALSE(game->play_hud->blocks_play());
-        mark = server.settled_lines(0.05).size();
+        mark = server.settled_lines(client).size();
         c.act(*this);
         std::vector<std::string> sent = actions_since(mark);
         sent.erase(std::unique(sent.begin(), sent.end()), sent.end());

@@ -89,7 +89,7 @@ protected:
     }
     std::size_t sent(const std::string& action) {
         std::size_t n = 0;
-        for (const Json& m : server.settled_messages()) n += m.value("action", "") == action;
+        for (const Json& m : server.settled_messages(client)) n += m.value("action", "") == action;
         return n;
     }
 
@@ -182,7 +182,7 @@ TEST_F(MapTravelTest, AChangeOfMapReplacesTheStayAndKeepsTheSession) {
     // The new map's state is asked for as at a first entry, and positions go out for the new map.
     int asked = 0;
     bool reported_town = false;
-    for (const Json& m : server.settled_messages(0.3)) {
+    for (const Json& m : server.settled_messages(client)) {
         if (m.value("action", "") == "request_map_state") ++asked;
         if (m.value("action", "") == "update_state" && m["data"].value("map_id", 0LL) == TOWN) reported_town = true;
     }

@@ -215,7 +215,7 @@ protected:
         client.adopt_features(Json{{"action", "enter_game_ok"}, {"player_data", Json::object()}, {"features", features}});
         player = test::make_player(42);
         player->stats = Json{{"HP", 50}, {"gold", 25}};
-        const std::size_t before = server.settled_lines(0.05).size();
+        const std::size_t before = server.settled_lines(client).size();
         game = std::make_unique<GameLoop>(client, player, "people_test.tmx");
         game->_setup_loop_variables(window.surface());
         game->_start_play();
@@ -242,14 +242,14 @@ protected:
     // The messages of one action the client sent since line `from`.
     std::vector<Json> sent_since(std::size_t from, const std::string& action) {
         std::vector<Json> out;
-        const auto lines = server.settled_lines();
+        const auto lines = server.settled_lines(client);
         for (std::size_t i = from; i < lines.size(); ++i) {
             const Json m = Json::parse(lines[i]);
             if (m.value("action", "") == action) out.push_back(m);
         }
         return out;
     }
-    std::size_t mark() { return server.settled_lines(0.05).size(); }
+    std::size_t mark() { return server.settled_lines(client).size(); }
     // Talks to Mira with the key and opens her shop.
     ShopWindow& open_shop() {
         const std::size_t from = mark();

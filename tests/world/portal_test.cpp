@@ -13,13 +13,7 @@ namespace vd {
 namespace {
 
 // A painted disc at (x, y) that leads nowhere.
-PortalLink disc(double x, double y, double radius) {
-    PortalLink link;
-    link.x = x;
-    link.y = y;
-    link.radius = radius;
-    return link;
-}
+PortalEntry disc(double x, double y, double radius) { return PortalEntry{x, y, radius}; }
 
 // Horizontal extent [first, last] of the pixels in row y whose alpha is non-zero; nothing if none.
 std::optional<std::pair<int, int>> row_extent(const SDL_Surface* s, int y) {

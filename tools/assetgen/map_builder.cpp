@@ -332,8 +332,8 @@ Canvas preview(const MapPlan& plan, const Canvas& terrain_png, const Canvas& dec
 }
 
 // The people who stand near the start of the vale; the general merchant is within reach of it.
-std::vector<NpcSpot> vale_npcs() {
-    const int ground = surface_row(30) * TILE;
+std::vector<NpcSpot> vale_npcs(const MapPlan& plan) {
+    const int ground = plan.surface_row(30) * TILE;
     return {{1, "Mira", "merchant", "merchant", 1000, ground},
             {2, "Brannoc", "merchant", "armourer", 1560, ground},
             {3, "Old Tobin", "guide", "guide", 820, ground}};
@@ -353,7 +353,7 @@ void generate_maps(AssetWriter& out) {
         out.text(folder + "/terrain.tsx", tsx_text());
         // The people stand on the vale until the town's own places are chosen for them.
         std::string tmx = tmx_text(plan);
-        if (plan.base == "sydney_a") tmx = with_npc_layer(tmx, vale_npcs());
+        if (plan.base == "sydney_a") tmx = with_npc_layer(tmx, vale_npcs(plan));
         out.text("maps/" + plan.base + ".tmx", tmx);
         out.png(folder + "/" + plan.base + ".png", backdrop(plan), true);
         out.remember("maps/" + plan.base + ".tmx (preview)", preview(plan, terrain_look, decor_look));
