@@ -288,6 +288,7 @@ void draw_straightforward(Scene& s, SDL_Surface* screen, DrawTiles&& draw_tiles)
     draw_figure_straightforward(s.player(), world, -cam_x, -cam_y);
     for (auto& number : loop.stay().damage_numbers) number.draw(world, cam_x, cam_y);
     loop.stay().portal_manager->draw(world, cam_x, cam_y);
+    loop._draw_name_plates(world, cam_x, cam_y);  // the names over the heads: cached pictures, one blit each
     loop.play_hud->draw(world, cam_x, cam_y);  // the health panel, drawn over the world like the rest
     loop.notice.draw(world);
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));

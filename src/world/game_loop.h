@@ -156,6 +156,9 @@ public:
     // Names over heads, and talking and trading with the people of the map.
     std::unique_ptr<NamePlates> name_plates;
     std::unique_ptr<NpcInteraction> npc_talk;
+    // The plates over the other players, the player (when the setting asks) and the NPCs, and the
+    // talk prompt (a layer of its own: the reference frame draws it too).
+    void _draw_name_plates(SDL_Surface* world, int cam_x, int cam_y);
 
 private:
     void _install_dispatcher();
@@ -170,9 +173,6 @@ private:
     void _start_people();
     // Where the player stands for talking; the windows close when the player falls.
     void _update_people();
-    // The plates over the other players, the player (when the setting asks) and the NPCs, and the
-    // talk prompt.
-    void _draw_name_plates(SDL_Surface* world, int cam_x, int cam_y);
     // Where a speech bubble points: above the head, and above the name plate when there is one.
     std::optional<SDL_Point> _bubble_anchor(const Json& id) const;
     // The player's gold as its stats hold it.

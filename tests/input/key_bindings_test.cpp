@@ -220,7 +220,7 @@ TEST(KeyBindingsFile, EachBadLineWarnsOnceAndKeepsThatActionsDefault) {
         {"comments and blank lines", "# mine\n\n   \njump = J\r\n", 0, {{InputAction::jump, "J"}}},
         {"spaces and letter case", "  loot=l  \nscreenshot = f11\n", 0,
          {{InputAction::loot, "L"}, {InputAction::screenshot, "F11"}}},
-        {"unknown action", "fly = W\njump = E\n", 1, {{InputAction::jump, "E"}}},
+        {"unknown action", "fly = W\njump = K\n", 1, {{InputAction::jump, "K"}}},
         {"unknown key", "jump = Hyperspace\n", 1, {{InputAction::jump, "Space"}}},
         {"one unknown key of two", "run_left = Left, Nowhere\n", 1, {{InputAction::run_left, "Left, A"}}},
         {"no equals sign", "jump W\n", 1, {{InputAction::jump, "Space"}}},

@@ -219,7 +219,7 @@ protected:
 };
 
 // A save that fails as a character leaves keeps the whole old row, does not end the server, and is
-// written at the next save point.
+// written once the database takes it again (the writer keeps trying).
 TEST_F(SaveFaults, AFailedLeaveKeepsTheOldRowWholeAndIsWrittenLater) {
     options.save_interval = 3600;  // the only save points: the leave, and the stop
     start_server();
@@ -240,17 +240,19 @@ TEST_F(SaveFaults, AFailedLeaveKeepsTheOldRowWholeAndIsWrittenLater) {
         LineCapture lines;
         p.c->close();
         ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Faulty") > 0 && lines.count_prefix("[Server] Faulty" + std::string(1, char('a' + n)) + " left the world") == 1; }));
-        const Json after_leave = saved(record["id"]);
-        heal();
         if (c.new_after) {
-            EXPECT_EQ(after_leave["level"], 2);
+            // The leave's one UPDATE was allowed: the whole new row, once the writer has written it.
+            EXPECT_TRUE(wait_until([&] { return saved(record["id"])["level"] == 2; })) << saved(record["id"]);
+            const Json after_leave = saved(record["id"]);
             EXPECT_EQ(after_leave["xp"], 50);
             EXPECT_EQ(after_leave["gold"], 5);
             EXPECT_EQ(after_leave["ATT"], 12);
         } else {
-            EXPECT_EQ(after_leave, old_row);
-            EXPECT_EQ(lines.count_prefix("[Server] Saving Faulty"), 1u);
+            // The writer failed and keeps trying; meanwhile the row is the whole old one.
+            ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Save failed, trying again") > 0; }));
+            EXPECT_EQ(saved(record["id"]), old_row);
         }
+        heal();
         // Still serving, and the state is kept for the next save point.
         auto other = new_account("bystander" + std::to_string(n));
         ASSERT_TRUE(other->connected());
@@ -261,6 +263,7 @@ TEST_F(SaveFaults, AFailedLeaveKeepsTheOldRowWholeAndIsWrittenLater) {
             EXPECT_EQ(progress_of(back).level, 2);
             close_and_wait_for_leave(back, "Faulty" + std::string(1, char('a' + n)));
         }
+        EXPECT_TRUE(wait_until([&] { return saved(record["id"])["level"] == 2; })) << saved(record["id"]);
         const Json final_row = saved(record["id"]);
         EXPECT_EQ(final_row["level"], 2);
         EXPECT_EQ(final_row["xp"], 50);
@@ -288,7 +291,9 @@ TEST_F(SaveFaults, AFailedPeriodicSaveLeavesEveryoneToTheNext) {
     for (std::size_t i = 0; i < players.size(); ++i)
         players[i].c->send_json(
             Json{{"action", "update_state"}, {"data", {{"position", {1230.0 + double(i), 895}}, {"direction", "left"}}}});
-    ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Tick failed") > 0; }));
+    ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Save failed, trying again") > 0; }));
+    // The transaction was rolled back whole: nobody's new position is in the database yet.
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_NE(saved(ids[i])["x"], 1230.0 + double(i)) << i;
     heal();
     // Nobody moves again: the next save point must still write all three.
     EXPECT_TRUE(wait_until([&] {

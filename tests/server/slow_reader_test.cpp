@@ -1,6 +1,7 @@
 // A client that keeps asking but never reads what comes back: the server holds a bounded amount
 // of output for it, then drops the connection, and goes on answering everyone else.
 #include "server_fixture.h"
+#include "support/loopback_server.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <string>
+#include <thread>
 
 namespace vd {
 namespace {
@@ -43,7 +45,7 @@ protected:
     }
 };
 
-TEST_F(SlowReader, AClientThatNeverReadsIsDroppedAndTheOthersAreStillAnswered) {
+TEST_F(SlowReader, AClientThatNeverReadsIsNoLongerReadAndTheOthersAreStillAnswered) {
     start_server();
     auto reader = enter_world("reader1", "Ivo");
     const Json character_id = reader->char_id();
@@ -54,22 +56,30 @@ TEST_F(SlowReader, AClientThatNeverReadsIsDroppedAndTheOthersAreStillAnswered) {
     ASSERT_TRUE(write_all(fd, Json{{"action", "login"}, {"data", {{"username", "reader1"}, {"password", "secret1"}}}}.dump() +
                                   "\n" +
                                   Json{{"action", "select_character"}, {"data", {{"char_id", character_id}}}}.dump() + "\n"));
-    // Asks for the bag again and again in batches and never reads the answers. The server keeps
-    // at most 32 MB for it: far fewer than 2 GB of answers (a million batches) end it.
+    // Asks for the bag again and again in batches and never reads the answers. Once 1 MiB of answers
+    // waits for it the server stops reading it, so its requests pile up in the socket until a write
+    // cannot go on; the server keeps what it queued under its cap instead of growing without end.
+    test::LineCapture lines;
     std::string batch;
     for (int i = 0; i < 1000; ++i) batch += R"({"action":"get_inventory","data":{}})" "\n";
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     long long batches = 0;
-    bool dropped = false;
+    bool held_back = false;
     while (std::chrono::steady_clock::now() < until) {
-        if (!write_all(fd, batch)) {
-            dropped = true;
-            break;
+        const ssize_t n = ::send(fd, batch.data(), batch.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (lines.count("[Server] Connection from 127.0.0.1 not read: over 1048576 bytes of output queued") > 0) {
+                held_back = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
         }
+        if (n < 0) break;  // closed by the server: also within its bounds
         ++batches;
     }
     ::close(fd);
-    EXPECT_TRUE(dropped) << "still connected after " << batches << " batches of 1000 requests";
+    EXPECT_TRUE(held_back) << "the server read on after " << batches << " batches of 1000 requests";
 
     // The other player is answered as before.
     auto reply = ask(*other, Json{{"action", "get_inventory"}, {"data", Json::object()}}, "inventory_data", 30.0);

@@ -333,10 +333,11 @@ Canvas preview(const MapPlan& plan, const Canvas& terrain_png, const Canvas& dec
 
 // The people who stand near the start of the vale; the general merchant is within reach of it.
 std::vector<NpcSpot> vale_npcs(const MapPlan& plan) {
-    const int ground = plan.surface_row(30) * TILE;
-    return {{1, "Mira", "merchant", "merchant", 1000, ground},
-            {2, "Brannoc", "merchant", "armourer", 1560, ground},
-            {3, "Old Tobin", "guide", "guide", 820, ground}};
+    // Each stands on the ground under the middle of its 96 px box.
+    const auto ground = [&plan](int x) { return plan.surface_row((x + 48) / TILE) * TILE; };
+    return {{1, "Mira", "merchant", "merchant", 1000, ground(1000)},
+            {2, "Brannoc", "merchant", "armourer", 1560, ground(1560)},
+            {3, "Old Tobin", "guide", "guide", 820, ground(820)}};
 }
 
 }  // namespace
