@@ -336,7 +336,7 @@ std::vector<NpcSpot> vale_npcs(const MapPlan& plan) {
     // Each stands on the ground under the middle of its 96 px box.
     const auto ground = [&plan](int x) { return plan.surface_row((x + 48) / TILE) * TILE; };
     return {{1, "Mira", "merchant", "merchant", 1000, ground(1000)},
-            {2, "Brannoc", "merchant", "armourer", 1560, ground(1560)},
+            {2, "Brannoc", "merchant", "armourer", 1680, ground(1680)},
             {3, "Old Tobin", "guide", "guide", 820, ground(820)}};
 }
 
