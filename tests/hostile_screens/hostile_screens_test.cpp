@@ -540,7 +540,13 @@ std::string react_passive(HostileScreens& t, const Cell&) {
 
 std::string react_login(HostileScreens& t, const Cell&) {
     // The login screen acts on the newest reply its handler kept: lines that came while it showed
-    // selection or creation lead there again, until none is left.
+    // selection or creation lead there again, until none is left. A reply is acted on once the
+    // login's own wait is over: judge after that (a huge reply takes a loaded machine a while).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (bool busy = true; busy && std::chrono::steady_clock::now() < until;) {
+        t.driver.on_main([&] { busy = t.login && t.driver.screen() == "Login" && t.login->waiting(); });
+        if (busy) t.driver.wait_frames(1, 1);
+    }
     bool left = false;
     for (int i = 0; i < 5; ++i) {
         t.driver.wait_frames(3);
@@ -615,6 +621,14 @@ std::string refuse_login(HostileScreens& t) {
         t.server.send_raw(t.conn(), l.bytes + "\n");
     t.server.send_line(t.conn(), Json{{"action", "login_failed"}, {"reason", "Wrong password"}}.dump());
     t.settle();
+    // The frames go on meanwhile; the connection's wait ends with its line, and the screen's result
+    // line follows the request's own lines.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (t.printed_since_mark("[!] Request timed out") == 0 && std::chrono::steady_clock::now() < until)
+        t.driver.wait_frames(1, 1);
+    const auto shown_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (t.printed_since_mark("Login failed: ") == 0 && std::chrono::steady_clock::now() < shown_by)
+        t.driver.wait_frames(1, 1);
     t.driver.wait_frames(3, 20);
     // The screen keeps drawing while the lines come, so it may act on more than the last refusal
     // (the catalogue's well-formed one gives the same reason); the last one it acted on is this.
@@ -623,10 +637,6 @@ std::string refuse_login(HostileScreens& t) {
         if (l.rfind("Login failed: ", 0) == 0) last_printed = l;
     std::string shown;
     t.driver.on_main([&] { shown = t.login->message().text(); });
-    // The frames go on meanwhile; the connection's wait ends with its line.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (t.printed_since_mark("[!] Request timed out") == 0 && std::chrono::steady_clock::now() < until)
-        t.driver.wait_frames(1, 1);
     t.answer_logins = true;
     if (last_printed != "Login failed: Wrong password") return "the last refusal printed is \"" + last_printed + "\"";
     if (shown != "Login failed: Wrong password") return "the screen shows \"" + shown + "\"";
