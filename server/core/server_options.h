@@ -18,6 +18,7 @@ struct ServerOptions {
     int tick_rate = 25;                // world ticks per second
     double attack_cooldown = 0.2;      // seconds between two granted attacks of one character
     double respawn_delay = 10.0;       // seconds before a killed enemy comes back
+    double return_delay = 3.0;         // seconds from a fall to the return at the spawn
     // A connection that wrote less than this long ago holds its next lines back until then and
     // sends them in one write (0: no pacing, only the lines of one handler are joined).
     double flush_interval_ms = 4.0;

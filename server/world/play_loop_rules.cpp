@@ -60,7 +60,7 @@ void PlayLoopRules::on_hit(OnlinePlayer& p, double now) {
     if (!p.alive() && p.revive_at <= 0) {
         // The kind of fall is fixed now: what the connection sends later does not change it.
         p.returns_at_spawn = opted_in(p, "death");
-        p.revive_at = now + (p.returns_at_spawn ? RETURN_SECONDS : REVIVE_IN_PLACE_SECONDS);
+        p.revive_at = now + (p.returns_at_spawn ? return_seconds_ : REVIVE_IN_PLACE_SECONDS);
     }
     send_vitals(p);
 }

@@ -17,14 +17,14 @@ namespace vd {
 
 class PlayLoopRules {
 public:
-    static constexpr double RETURN_SECONDS = 3.0;   // from death to the return at the spawn
     static constexpr double REVIVE_IN_PLACE_SECONDS = 10.0;  // without the "death" addition
     static constexpr double REPORT_GRACE = 1.0;     // position reports ignored after a return
     static constexpr double REGEN_DELAY = 5.0;      // seconds out of combat before regaining
     static constexpr double REGEN_INTERVAL = 1.0;
     static constexpr double REGEN_SHARE = 0.02;     // of the maximum hit points per interval
 
-    explicit PlayLoopRules(std::mt19937& rng) : rng_(rng) {}
+    // `return_seconds`: from a fall to the return at the spawn.
+    PlayLoopRules(std::mt19937& rng, double return_seconds) : rng_(rng), return_seconds_(return_seconds) {}
 
     static bool opted_in(const OnlinePlayer& p, std::string_view feature);
     static double max_hp(const Json& stats);
@@ -58,6 +58,7 @@ private:
     void _regenerate(OnlinePlayer& p, double now);
 
     std::mt19937& rng_;
+    double return_seconds_;
 };
 
 }  // namespace vd

@@ -48,7 +48,8 @@ double max_hp_of(const Json& stats) { return std::max(1.0, number_or(stats, "MAX
 
 World::World(const ServerOptions& options, const EnemyCatalogue& enemies, Inventory& inventory,
              SaveWriter& writer, std::mt19937& rng)
-    : options_(options), catalogue_(enemies), inventory_(inventory), writer_(writer), rng_(rng), rules_(rng) {}
+    : options_(options), catalogue_(enemies), inventory_(inventory), writer_(writer), rng_(rng),
+      rules_(rng, options.return_delay) {}
 
 void World::load_maps(const std::string& maps_dir, double now) {
     for (const auto& [map_id, rules] : catalogue_.maps()) {

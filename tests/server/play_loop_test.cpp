@@ -133,6 +133,8 @@ TEST_F(PlayLoopScenario, AFallenCharacterIsLeftAloneCannotActAndReturnsToTheSpaw
 // new entry of itself, a new login, or a second opt-in without the "death" rules.
 TEST_F(PlayLoopScenario, DeathCannotBeDodged) {
     write_catalogues(Json::array({{{"kind", "brute"}, {"x", 1400}}}));
+    // The fall lasts long enough that even a slow build sends its dodge before the return is due.
+    options.return_delay = 8.0;
     start_server();
     struct Case {
         const char* dodge;
@@ -176,7 +178,7 @@ TEST_F(PlayLoopScenario, DeathCannotBeDodged) {
             EXPECT_EQ(after.entered["player_data"]["stats"]["HP"], 0);
         }
         EXPECT_EQ(attack(after, first_enemy(after.entered)).value("message", ""), "You have fallen");
-        auto back = after.log->take("player_respawn", 6.0);
+        auto back = after.log->take("player_respawn", 20.0);
         ASSERT_TRUE(back);
         EXPECT_EQ((*back)["data"]["x"], record["x"]);
         EXPECT_EQ((*back)["data"]["hp"], 100);
@@ -338,7 +340,7 @@ TEST_F(PlayLoopScenario, AClientThatDidNotOptInKeepsTheBaseProtocol) {
 
 TEST(PlayLoopRules, RegenerationWaitsFiveQuietSecondsThenGivesTwoPercentASecond) {
     std::mt19937 rng(1);
-    PlayLoopRules rules(rng);
+    PlayLoopRules rules(rng, 3.0);
     OnlinePlayer p;
     p.row.stats = Json{{"HP", 50}, {"MAX_HP", 100}};
     rules.on_hit(p, 0.0);
