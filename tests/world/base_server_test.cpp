@@ -126,7 +126,8 @@ TEST_F(BaseServerPlay, WhatTheClientSendsIsTheBaseClients) {
             ASSERT_TRUE(t.game->inventory_window->is_open);
             const std::size_t from = t.server.settled_lines(t.client).size();
             const SDL_Point at = t.slot(0);
-            SDL_Event first = mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at, 1), first_up = mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, at, 1);
+            SDL_Event first = mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at, 1);
+            SDL_Event first_up = mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, at, 1);
             SDL_Event second = mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at, 2);
             SDL_Event second_up = mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, to ? to(t) : at, 2);
             for (SDL_Event* e : {&first, &first_up, &second}) SDL_PushEvent(e);
