@@ -40,7 +40,10 @@ bool PlayHandler::handle(const std::string& action, const SessionPtr& session, O
         return true;
     }
     if (action == "request_map_state") {
+        if (Json moved = ctx_.world.settle_entry(player, now); !moved.is_null()) session->send_json(moved);
         session->send_json(ctx_.world.map_snapshot(player));
+        // Play starts here on the client: what opting in sent may have come before it could show it.
+        ctx_.world.rules().on_opt_in(player);
         return true;
     }
     if (action == "loot") {

@@ -6,7 +6,16 @@
 #include "server/world/chat_rate_limit.h"
 #include "server/world/equipment_stats.h"
 
+#include <optional>
+
 namespace vd {
+
+// A map and a position on it.
+struct MapPlace {
+    long long map_id = 0;
+    double x = 0;
+    double y = 0;
+};
 
 struct OnlinePlayer {
     CharacterRow row;             // position, facing, stats and look; the source of every record sent
@@ -19,7 +28,11 @@ struct OnlinePlayer {
     double last_combat_time = -1e9;  // the last hit taken or attack granted: regeneration waits
     double next_regen_time = 0;   // the next regeneration step, once out of combat
     double returned_at = -1e9;    // the last return to the spawn after death
-    double travelled_at = -1e9;   // the last travel through a portal
+    double travelled_at = -1e9;   // the last change of map
+    long long left_map = 0;       // the map the last change of map left
+    // Where a character saved away from the base map was: it enters at the base map's spawn, the
+    // one map every client knows, until its connection shows whether it travels (World::settle_entry).
+    std::optional<MapPlace> away;
     bool dirty = false;           // changed since the last save
     EquipmentStats equipment;     // what the worn items add; recomputed when the equipment changes
     ChatRateLimit chat_limit;     // how often the character may speak

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 namespace vd {
 
@@ -18,6 +19,7 @@ constexpr double FRAMES_PER_SECOND = 60.0;  // the client moves its player once 
 constexpr double POSITION_SLACK = 48.0;     // pixels allowed beyond what the speed explains
 constexpr double ATTACK_POSITION_TOLERANCE = 96.0;
 constexpr double MIN_REPORT_INTERVAL = 0.02;  // seconds
+constexpr double STALE_REPORT_SECONDS = 3.0;  // reports for the map left are dropped this long after a change
 
 long long wall_ms() {
     using namespace std::chrono;
@@ -182,12 +184,19 @@ Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
         row.map_id = maps_.begin()->first;
         std::tie(row.x, row.y) = start_position(row.map_id);
     }
+    std::optional<MapPlace> away;
+    if (const long long base = has_map(DEFAULT_MAP_ID) ? DEFAULT_MAP_ID : maps_.begin()->first; row.map_id != base) {
+        away = MapPlace{row.map_id, row.x, row.y};
+        row.map_id = base;
+        std::tie(row.x, row.y) = start_position(base);
+    }
     MapInstance& m = *map(row.map_id);
 
     OnlinePlayer& p = players_[row.id];
     p.row = std::move(row);
     p.session = session;
     p.dirty = false;
+    p.away = away;
     p.last_report_time = now;
     p.last_combat_time = now;  // regeneration starts after five quiet seconds in the world
     _carry_in(p);
@@ -214,6 +223,8 @@ std::optional<CharacterRow> World::leave(long long char_id) {
     auto it = players_.find(char_id);
     if (it == players_.end()) return std::nullopt;
     OnlinePlayer& p = it->second;
+    // Gone before it settled where it plays: the place it was saved at stands.
+    if (p.away) std::tie(p.row.map_id, p.row.x, p.row.y) = std::tuple(p.away->map_id, p.away->x, p.away->y);
     _carry_out(p);
     // Queued: the writer keeps trying until the database takes it, and a new entry before then
     // starts from the queued state.
@@ -265,8 +276,15 @@ void World::_carry_in(OnlinePlayer& p) {
 std::optional<std::string> World::update_state(OnlinePlayer& p, const Json& data, double now) {
     auto pos = read_position(data);
     if (!pos) return "Invalid position";
+    // A report before any request for the map state: the client plays where "enter_game_ok" put it.
+    if (p.away) {
+        p.away.reset();
+        p.dirty = true;
+    }
     if (auto map_id = find_field(data, "map_id"); map_id && !map_id->is_null()) {
         auto id = get_integer(data, "map_id");
+        // Sent before the client heard of its change of map: out of date, not wrong.
+        if (id && *id == p.left_map && now - p.travelled_at < STALE_REPORT_SECONDS) return std::nullopt;
         if (!id || *id != p.map_id()) return "Position reported for another map";
     }
     // The client reports at most ten times a second; a flood is not passed on to the map.

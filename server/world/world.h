@@ -71,6 +71,12 @@ public:
     // Returns the "map_changed" reply, with the keys of "enter_game_ok" (the record, the enemies);
     // null, and nothing done, when the world has no such map.
     Json change_map(OnlinePlayer& p, long long map_id, double x, double y, double now);
+    // A character saved away from the base map enters at the base map's spawn: "enter_game_ok" comes
+    // before the client says whether it travels, and a client that does not knows only the base map.
+    // Its first request for the map state settles where it plays: a connection that opted in to
+    // "travel" is taken back to where it was saved (the "map_changed" returned, to send before the
+    // snapshot); any other stays at the base map's spawn, saved there (null returned).
+    Json settle_entry(OnlinePlayer& p, double now);
     // Life, death, rewards and regeneration of the characters in the world.
     PlayLoopRules& rules() { return rules_; }
 

@@ -3,6 +3,8 @@
 #include "common/whole_number.h"
 #include "server/world/world.h"
 
+#include <utility>
+
 namespace vd {
 
 void World::_tell(const std::vector<long long>& ids, const SharedLine& line) {
@@ -19,6 +21,7 @@ Json World::change_map(OnlinePlayer& p, long long map_id, double x, double y, do
         from->enemy_updates().leave(p.char_id());
         if (!watchers.empty()) _tell(watchers, _despawn_line(p.char_id()));
     }
+    p.left_map = p.row.map_id;
     p.row.map_id = map_id;
     p.row.x = x;
     p.row.y = y;
@@ -36,6 +39,18 @@ Json World::change_map(OnlinePlayer& p, long long map_id, double x, double y, do
     Json player_data = p.row.to_record();
     player_data["spawned"] = true;
     return Json{{"action", "map_changed"}, {"player_data", std::move(player_data)}, {"enemies", target->enemies_json()}};
+}
+
+Json World::settle_entry(OnlinePlayer& p, double now) {
+    const std::optional<MapPlace> away = std::exchange(p.away, std::nullopt);
+    if (!away) return Json();
+    if (p.session && p.session->features.has("travel") && has_map(away->map_id))
+        return change_map(p, away->map_id, away->x, away->y, now);
+    writer_.save_characters({p.row});
+    p.dirty = false;
+    print_line("[Server] " + p.row.name + " stays on map " + std::to_string(p.map_id()) +
+               ": its connection does not travel");
+    return Json();
 }
 
 }  // namespace vd

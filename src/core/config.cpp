@@ -124,6 +124,7 @@ void load_config() { config() = read_config_file(); }
 
 std::string rewrite_config_text(const std::string& text, const Config& c) {
     std::string out;
+    bool own_name_line = false;
     size_t pos = 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
@@ -135,7 +136,16 @@ std::string rewrite_config_text(const std::string& text, const Config& c) {
         else if (starts("SCREEN_MODE")) line = "SCREEN_MODE = \"" + c.SCREEN_MODE + "\"\n";
         else if (starts("Music_Volume")) line = "Music_Volume = " + format_real(c.Music_Volume) + "\n";
         else if (starts("Sound_Volume")) line = "Sound_Volume = " + format_real(c.Sound_Volume) + "\n";
+        else if (starts("SHOW_OWN_NAME")) {
+            line = "SHOW_OWN_NAME = " + std::to_string(c.SHOW_OWN_NAME) + "\n";
+            own_name_line = true;
+        }
         out += line;
+    }
+    // The default files have no line for the own name: one is added once it is shown.
+    if (!own_name_line && c.SHOW_OWN_NAME != Config{}.SHOW_OWN_NAME) {
+        if (!out.empty() && out.back() != '\n') out += '\n';
+        out += "SHOW_OWN_NAME = " + std::to_string(c.SHOW_OWN_NAME) + "\n";
     }
     return out;
 }

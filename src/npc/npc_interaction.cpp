@@ -66,6 +66,13 @@ const MapNpc* NpcInteraction::in_reach(const NpcGroup& group) const {
     return nearest;
 }
 
+void NpcInteraction::note_reach(const NpcGroup& group) {
+    const MapNpc* near = server_trades_ ? in_reach(group) : nullptr;
+    const std::optional<long long> id = near ? std::optional<long long>(near->placement().npc_id) : std::nullopt;
+    if (near && id != in_reach_) print_line("[NPC] In reach: " + near->placement().name);
+    in_reach_ = id;
+}
+
 void NpcInteraction::talk_nearest(const NpcGroup& group) {
     if (const MapNpc* npc = in_reach(group)) talk_to(*npc);
 }

@@ -51,6 +51,10 @@ public:
     void set_player_box(Box box) { player_ = box; }
     // The nearest NPC of the group in reach of the player, or null.
     const MapNpc* in_reach(const NpcGroup& group) const;
+    // Says "[NPC] In reach: {name}" once each time another NPC becomes the nearest in reach (the
+    // prompt shows from then on); once per frame, after set_player_box. Silent when the server does
+    // not trade (no prompt shows either).
+    void note_reach(const NpcGroup& group);
     // The talk action: a talk with the nearest NPC in reach, if any.
     void talk_nearest(const NpcGroup& group);
     void talk_to(const MapNpc& npc);
@@ -93,6 +97,7 @@ private:
     Fonts fonts_;
     Box player_;
     std::optional<long long> pending_talk_;
+    std::optional<long long> in_reach_;  // npc_id of the nearest in reach at the last note_reach
     std::optional<ShopWindow::Request> pending_trade_;
     std::unique_ptr<DialogueWindow> dialogue_;
     std::unique_ptr<ShopWindow> shop_;

@@ -38,7 +38,8 @@ SettingsMenu::SettingsMenu(Window& window, AudioManager& audio) : window_(window
         if (screen_mode[i] == c.SCREEN_MODE) current_screen_mode_index = static_cast<int>(i);
     music_volume = std::clamp(static_cast<int>(std::lround(c.Music_Volume * 100)), 0, 100);
     sound_volume = std::clamp(static_cast<int>(std::lround(c.Sound_Volume * 100)), 0, 100);
-    applied_ = RunSettings{c.SCREEN_WIDTH, c.SCREEN_HEIGHT, c.SCREEN_MODE, music_volume, sound_volume};
+    own_name_index = c.SHOW_OWN_NAME != 0 ? 1 : 0;
+    applied_ = RunSettings{c.SCREEN_WIDTH, c.SCREEN_HEIGHT, c.SCREEN_MODE, music_volume, sound_volume, own_name_index};
     std::string error;
     const std::string path = get_asset_path("images/ui/settings_bg.png");
     bg_img_orig_ = load_image(path, &error);
@@ -87,7 +88,7 @@ void SettingsMenu::draw() {
 
     const int spacing = std::max(50, percent_of(H, 0.07));
     const int first_y = percent_of(H, 0.30);
-    const int menu_height = 6 * spacing;
+    const int menu_height = static_cast<int>(options.size()) * spacing;
     const int panel_w = percent_of(W, 0.60);
     const int panel_h = menu_height + 120;
     const int panel_cx = W / 2;
@@ -111,6 +112,7 @@ void SettingsMenu::draw() {
         std::string value;
         if (options[i] == "Screen Mode") value = screen_mode[static_cast<std::size_t>(current_screen_mode_index)];
         if (options[i] == "Resolution") value = resolution_text();
+        if (options[i] == "Own Name") value = own_name_choices[static_cast<std::size_t>(own_name_index)];
         if (!value.empty()) {
             if (SurfacePtr v = font_.render(value, VALUE)) blit(v.get(), screen, value_right - v->w, centre_y - v->h / 2);
         }
@@ -142,6 +144,8 @@ void SettingsMenu::_change_value(int step) {
     } else if (option == "Screen Mode") {
         const int n = static_cast<int>(screen_mode.size());
         current_screen_mode_index = ((current_screen_mode_index + step) % n + n) % n;
+    } else if (option == "Own Name") {
+        own_name_index = 1 - own_name_index;
     } else if (option == "Music") {
         _set_music(music_volume + step * VOLUME_STEP);
     } else if (option == "Sound") {
@@ -196,7 +200,7 @@ bool SettingsMenu::handle_event(const SDL_Event& e) {
                 const bool left = e.button.button == SDL_BUTTON_LEFT;
                 const bool right = e.button.button == SDL_BUTTON_RIGHT;
                 if (option == "Resolution" && (left || right)) _change_value(left ? 1 : -1);
-                else if (option == "Screen Mode" && left) _change_value(1);
+                else if ((option == "Screen Mode" || option == "Own Name") && left) _change_value(1);
                 else if (option == "Apply Changes") apply_changes();
                 else if (option == "Return to Title") return false;
                 break;
@@ -262,12 +266,13 @@ void SettingsMenu::apply_changes() {
     print_line("Applied new resolution: " + std::to_string(w) + " x " + std::to_string(h));
     c.Music_Volume = music_volume / 100.0;
     c.Sound_Volume = sound_volume / 100.0;
+    c.SHOW_OWN_NAME = own_name_index;
     save_config();
 }
 
 void SettingsMenu::save_config() {
     const Config& run = config();
-    const RunSettings now{run.SCREEN_WIDTH, run.SCREEN_HEIGHT, run.SCREEN_MODE, music_volume, sound_volume};
+    const RunSettings now{run.SCREEN_WIDTH, run.SCREEN_HEIGHT, run.SCREEN_MODE, music_volume, sound_volume, own_name_index};
     Config saved = read_config_file();
     if (now.width != applied_.width || now.height != applied_.height) {
         saved.SCREEN_WIDTH = now.width;
@@ -276,6 +281,7 @@ void SettingsMenu::save_config() {
     if (now.mode != applied_.mode) saved.SCREEN_MODE = now.mode;
     if (now.music != applied_.music) saved.Music_Volume = run.Music_Volume;
     if (now.sound != applied_.sound) saved.Sound_Volume = run.Sound_Volume;
+    if (now.own_name != applied_.own_name) saved.SHOW_OWN_NAME = run.SHOW_OWN_NAME;
     save_config_file(saved);
     applied_ = now;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The settings screen: screen mode, resolution, music and sound volume bars, "Return to Title"
-// and "Apply Changes". Volumes are heard at once; size and mode change only on Apply, which saves
-// what the player changed here (a screen mode chosen on the command line for this run stays out of
+// The settings screen: screen mode, resolution, music and sound volume bars, whether the player's
+// own name shows over its head, "Return to Title" and "Apply Changes". Volumes are heard at once;
+// size, mode and the own name change only on Apply, which saves what the player changed here (a screen mode chosen on the command line for this run stays out of
 // the file unless the player picks a mode here).
 #include "gfx/font.h"
 #include "gfx/surface.h"
@@ -44,16 +44,18 @@ public:
     // Percent from a pointer x on a bar: (x - left) / width * 100, truncated, kept within 0..100.
     static int volume_from_pointer(int pointer_x, const SDL_Rect& bar);
 
-    const std::vector<std::string> options{"Screen Mode", "Resolution", "Music", "Sound", "Return to Title",
-                                           "Apply Changes"};
+    const std::vector<std::string> options{"Screen Mode", "Resolution", "Music", "Sound", "Own Name",
+                                           "Return to Title", "Apply Changes"};
     const std::vector<std::pair<int, int>> resolutions{{800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}, {2560, 1440}};
     const std::vector<std::string> screen_mode{"Window", "Full Screen"};
+    const std::vector<std::string> own_name_choices{"Hidden", "Shown"};
 
     int selected_index = 0;
     int current_resolution_index = 0;
     int current_screen_mode_index = 0;
     int music_volume = 0;
     int sound_volume = 0;
+    int own_name_index = 0;  // into own_name_choices: the SHOW_OWN_NAME setting
     std::optional<SDL_Rect> music_bar_rect, sound_bar_rect;
     bool dragging_music = false, dragging_sound = false;
     std::vector<std::pair<std::string, SDL_Rect>> option_rects;
@@ -83,6 +85,7 @@ private:
         int width = 0, height = 0;
         std::string mode;
         int music = 0, sound = 0;
+        int own_name = 0;
     };
     RunSettings applied_;
 };

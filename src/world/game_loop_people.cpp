@@ -46,6 +46,7 @@ void GameLoop::_start_people() {
 void GameLoop::_update_people() {
     npc_talk->set_player_box({player->x, player->y, static_cast<double>(player->collision_width),
                               static_cast<double>(player->collision_height)});
+    npc_talk->note_reach(stay_->npc_group);
     if (play_hud->blocks_play()) npc_talk->close();
 }
 

@@ -4,6 +4,7 @@
 #include "chat/chat.h"
 #include "common/print_line.h"
 #include "core/clock.h"
+#include "core/map_names.h"
 #include "entities/client_enemy_manager.h"
 #include "entities/damage_number.h"
 #include "entities/networked_players.h"
@@ -13,6 +14,7 @@
 #include "network/game_client.h"
 #include "network/play_rejoin.h"
 #include "player/player.h"
+#include "travel/map_travel.h"
 #include "world/game_loop.h"
 #include "world/letterbox.h"
 #include "world/map_stay.h"
@@ -71,6 +73,16 @@ void GameLoop::_rejoin(const Json& entry) {
     chat->set_enabled(client->server_features().has("chat"));
     // The server's word on where the character is and what is around it replaces the old one.
     const Json data = object_or_empty(entry, "player_data");
+    // On another map than this stay's (a server enters a character saved away from Sydney Vale there
+    // first): the stay changes as by travel, which starts play again once the new map is in.
+    if (const std::optional<long long> map_id = get_integer(data, "map_id");
+        map_id && *map_id != stay_->current_map_id && get_map_id_from_filename(get_map_filename(*map_id)) == *map_id) {
+        stay_->networked_players->other_players.clear();
+        print_line("[+] Back in the world after reconnecting, on map " + std::to_string(*map_id));
+        inventory_window->request_inventory();
+        travel_->handle_map_changed(entry);
+        return;
+    }
     const std::optional<double> x = coordinate(data, "x");
     const std::optional<double> y = coordinate(data, "y");
     if (x && y) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -13,6 +14,7 @@
 
 #include "asset_tree.h"
 #include "common/npc_placement.h"
+#include "common/portal_link.h"
 #include "common/tmx_map.h"
 #include "core/map_names.h"
 
@@ -183,9 +185,13 @@ TEST(Map, BackdropIsAFullViewPicture) {
     EXPECT_EQ(backdrop->h, 1080);
 }
 
-// The people of the maps: unique ids across every map, each standing on the ground, its art drawn,
-// and in the town a general merchant and an armourer (the server's data gives them stock) and a guide.
-TEST(Map, ThePeopleStandOnTheGroundWithArtAndTheServersDataKnowsThem) {
+// The people of the maps: unique ids across every map, all of them in the town (Sydney Vale keeps no
+// "npcs" layer, so a client that knows only the vale sees it as before), each standing on level ground
+// clear of solid tiles and portal discs, far enough from the next one for two name plates, its art
+// drawn; a general merchant and an armourer (the server's data gives them stock) and a guide.
+TEST(Map, ThePeopleStandInTheTownOnTheGroundWithArtAndTheServersDataKnowsThem) {
+    constexpr long long TOWN = 100002;
+    constexpr double PLATES_APART = 240;  // between the middles of two people: room for both plates
     std::ifstream data_file(std::string(VALDRENN_BUILD_DIR) + "/server/data/npcs.json");
     const nlohmann::json data = nlohmann::json::parse(data_file);
     std::set<long long> ids;
@@ -196,13 +202,29 @@ TEST(Map, ThePeopleStandOnTheGroundWithArtAndTheServersDataKnowsThem) {
         const vd::TmxMap map = vd::TmxMap::load(entry.path().string());
         const vd::NpcLayer layer = vd::NpcLayer::read(map);
         EXPECT_TRUE(layer.skipped.empty()) << entry.path();
+        const bool town = vd::get_map_id_from_filename(entry.path().filename().string()) == TOWN;
+        EXPECT_EQ(!layer.npcs.empty(), town) << entry.path() << ": the people live in the town only";
+        bool has_layer = false;
+        for (const vd::TmxLayer& l : map.layers) has_layer = has_layer || l.name == "npcs";
+        EXPECT_EQ(has_layer, town) << entry.path();
+        const std::vector<vd::PortalLink> portals = vd::PortalLink::read(map);
         for (const vd::NpcPlacement& npc : layer.npcs) {
             EXPECT_TRUE(ids.insert(npc.npc_id).second) << npc.name << " shares its npc_id";
             kinds.insert(npc.kind);
-            // Feet on the ground: the box's bottom row is free, the row under it solid.
+            // Feet on level ground: under each edge and the middle the row below the box is solid and
+            // its bottom row free; nothing solid inside the box (no platform, no step).
             const double feet = npc.y + npc.height;
-            EXPECT_TRUE(solid(map, npc.x + npc.width / 2, feet + 1)) << npc.name;
-            EXPECT_FALSE(solid(map, npc.x + npc.width / 2, feet - 1)) << npc.name;
+            for (const double x : {npc.x, npc.x + npc.width / 2, npc.x + npc.width - 1}) {
+                EXPECT_TRUE(solid(map, x, feet + 1)) << npc.name << " at x " << x;
+                for (double y = npc.y; y < feet; y += 16) EXPECT_FALSE(solid(map, x, y)) << npc.name << " at " << x << ", " << y;
+            }
+            for (const vd::PortalLink& portal : portals)
+                EXPECT_FALSE(portal.touches_box(npc.x, npc.y, npc.width, npc.height)) << npc.name << " stands in a portal";
+            for (const vd::NpcPlacement& other : layer.npcs) {
+                if (&other == &npc) continue;
+                EXPECT_GE(std::fabs((other.x + other.width / 2) - (npc.x + npc.width / 2)), PLATES_APART)
+                    << npc.name << " and " << other.name;
+            }
             for (const char* picture : {"idle.png", "portrait.png"})
                 EXPECT_TRUE(std::filesystem::exists(vd::test::asset_root() / "images/npcs" / npc.look / picture))
                     << npc.name << ": " << picture;
@@ -214,6 +236,8 @@ TEST(Map, ThePeopleStandOnTheGroundWithArtAndTheServersDataKnowsThem) {
     }
     EXPECT_GE(merchants_with_stock, 2);
     EXPECT_TRUE(kinds.count("guide"));
+    // Every NPC the server has lines for stands somewhere.
+    for (const auto& [id, said] : data["npcs"].items()) EXPECT_TRUE(ids.count(std::stoll(id))) << "npc " << id << " stands nowhere";
 }
 
 // Every map of the table: its file, a backdrop of its own, its title, and who lives there (the town

@@ -115,6 +115,24 @@ TEST(ConfigText, VolumesAreWrittenAsShortestDecimals) {
     }
 }
 
+// The own name's line: rewritten where the file has one, added only when it shows the name.
+TEST(ConfigText, TheOwnNameLineIsRewrittenOrAddedOnlyWhenShown) {
+    struct Case {
+        const char* file;
+        int show;
+        const char* written;
+    } cases[] = {{"FPS = 60\n", 0, "FPS = 60\n"},
+                 {"FPS = 60\n", 1, "FPS = 60\nSHOW_OWN_NAME = 1\n"},
+                 {"FPS = 60", 1, "FPS = 60\nSHOW_OWN_NAME = 1\n"},
+                 {"SHOW_OWN_NAME = 1\nFPS = 60\n", 0, "SHOW_OWN_NAME = 0\nFPS = 60\n"},
+                 {"SHOW_OWN_NAME = 0\n", 1, "SHOW_OWN_NAME = 1\n"}};
+    for (const auto& c : cases) {
+        Config values;
+        values.SHOW_OWN_NAME = c.show;
+        EXPECT_EQ(rewrite_config_text(c.file, values), c.written) << c.file << " with " << c.show;
+    }
+}
+
 TEST(MapNames, FallBackToTheOneMap) {
     EXPECT_EQ(get_map_filename(100001), "sydney_a.tmx");
     EXPECT_EQ(get_map_filename(42), "sydney_a.tmx");

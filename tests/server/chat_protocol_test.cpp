@@ -52,7 +52,14 @@ protected:
         if (reply) p.entered = *reply;
         p.client->set_char_id(p.id);
         p.log = MessageLog::watch(*p.client);
-        if (chat) p.client->send_json(Json{{"action", "client_features"}, {"features", {"chat"}}});
+        // Away from the base map it plays there only with a client that travels, from the start of play.
+        if (map) {
+            p.client->send_json(Json{{"action", "client_features"}, {"features", chat ? Json{"chat", "travel"} : Json{"travel"}}});
+            p.client->send_json(Json{{"action", "request_map_state"}});
+            EXPECT_TRUE(p.log->take("map_changed")) << name;
+        } else if (chat) {
+            p.client->send_json(Json{{"action", "client_features"}, {"features", {"chat"}}});
+        }
         return p;
     }
 

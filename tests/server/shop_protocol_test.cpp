@@ -2,12 +2,16 @@
 // gold, every refusal, a trade whose second write fails, and the base protocol for a client that did
 // not opt in. The map is a flat ground (row 32, y 1024) with a spawn at (1200, 895) and three people:
 // Mira (merchant, in reach of the spawn), Tobin (guide, in reach) and Far (merchant, out of reach).
+#include "core/map_names.h"
 #include "server/core/server_paths.h"
 #include "server/db/character_store.h"
 #include "server/db/database.h"
+#include "server/world/npc_directory.h"
 #include "server_fixture.h"
+#include "support/loopback_server.h"
 #include "support/tmx_text.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace vd::test {
@@ -324,6 +328,30 @@ TEST_F(ShopScenario, ATradeWhoseSecondWriteFailsLeavesGoldAndBagAsTheyWere) {
     }
     // The gold in play was left alone too: the next trade starts from 100.
     EXPECT_EQ(trade(p, "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}})["data"]["gold"], 90);
+}
+
+
+// The generated world as the server reads it: the data file's people all stand in the town, every
+// merchant's stock is known to the catalogue, and nobody is left out (the client reads the same layer).
+TEST(ShopWorld, TheServerFindsEveryoneOfItsDataInTheTown) {
+    const std::filesystem::path build(VALDRENN_BUILD_DIR);
+    if (!std::filesystem::exists(build / "client/assets/maps/emberfold.tmx")) GTEST_SKIP() << "the asset pack is not built";
+    const ItemCatalogue items = ItemCatalogue::load((build / "server/data/items.json").string());
+    std::map<long long, std::string> files;
+    for (const auto& [id, file] : MAP_ID_TO_FILENAME) files[id] = (build / "client/assets/maps" / file).string();
+    LineCapture lines;
+    const NpcDirectory directory = NpcDirectory::load((build / "server/data/npcs.json").string(), files, items);
+    for (const std::string& line : lines.lines()) EXPECT_EQ(line.find("left out"), std::string::npos) << line;
+    std::ifstream data_file(build / "server/data/npcs.json");
+    const Json data = Json::parse(data_file);
+    ASSERT_FALSE(data["npcs"].empty());
+    EXPECT_EQ(directory.size(), data["npcs"].size());
+    for (const auto& [id, said] : data["npcs"].items()) {
+        const ServerNpc* npc = directory.find(std::stoll(id));
+        ASSERT_TRUE(npc) << "npc " << id << " stands on no map";
+        EXPECT_EQ(npc->map_id, 100002) << npc->place.name;
+        EXPECT_EQ(npc->stock.size(), said.contains("stock") ? said["stock"].size() : 0u) << npc->place.name;
+    }
 }
 
 }  // namespace

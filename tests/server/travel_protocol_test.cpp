@@ -59,7 +59,9 @@ protected:
         Json id;
     };
 
-    // A character standing at x on `map`, opted in to travel when `travel`.
+    // A character standing at x on `map`, opted in to travel when `travel`, after the start of play
+    // (its request for the map state, which takes a travelling character back to a map other than
+    // MAP_A).
     Player join(const std::string& user, const std::string& name, long long map, double x, bool travel = true) {
         Player p;
         p.client = new_account(user);
@@ -74,6 +76,11 @@ protected:
         p.client->set_char_id(p.id);
         p.log = MessageLog::watch(*p.client);
         if (travel) p.client->send_json(Json{{"action", "client_features"}, {"features", {"travel"}}});
+        p.client->send_json(Json{{"action", "request_map_state"}});
+        if (travel && map != MAP_A) {
+            EXPECT_TRUE(p.log->take("map_changed")) << name;
+        }
+        EXPECT_TRUE(p.log->take("map_snapshot")) << name;
         return p;
     }
 
@@ -99,8 +106,9 @@ TEST_F(TravelProtocol, APortalOutOfReachIsRefused) {
 }
 
 TEST_F(TravelProtocol, ATravelMovesTheCharacterTellsBothMapsAndSurvivesALogout) {
-    Player bob = join("bobuser", "Bob", MAP_A, 700);
+    // Cid first: entering, it stands on MAP_A's spawn until its start of play takes it to MAP_B.
     Player cid = join("ciduser", "Cid", MAP_B, 700);
+    Player bob = join("bobuser", "Bob", MAP_A, 700);
     Player ann = join("annuser", "Ann", MAP_A, NEAR_PORTAL_X);
     ASSERT_TRUE(bob.log->take("player_spawn"));  // Ann appears beside Bob
 
@@ -136,9 +144,80 @@ TEST_F(TravelProtocol, ATravelMovesTheCharacterTellsBothMapsAndSurvivesALogout) 
     ASSERT_TRUE(list);
     auto entered = ask(*back, Json{{"action", "select_character"}, {"data", {{"char_id", ann.id}}}}, "enter_game_ok");
     ASSERT_TRUE(entered);
-    EXPECT_EQ((*entered)["player_data"]["map_id"], MAP_B);
-    EXPECT_EQ((*entered)["player_data"]["x"], ARRIVAL_X);
-    EXPECT_EQ((*entered)["player_data"]["y"], STANDING_Y);
+    // Entered at MAP_A's spawn, then taken back by the start of play of a travelling client.
+    EXPECT_EQ((*entered)["player_data"]["map_id"], MAP_A);
+    auto log = MessageLog::watch(*back);
+    back->send_json(Json{{"action", "client_features"}, {"features", {"travel"}}});
+    back->send_json(Json{{"action", "request_map_state"}});
+    auto home = log->take("map_changed");
+    ASSERT_TRUE(home);
+    EXPECT_EQ((*home)["player_data"]["map_id"], MAP_B);
+    EXPECT_EQ((*home)["player_data"]["x"], ARRIVAL_X);
+    EXPECT_EQ((*home)["player_data"]["y"], STANDING_Y);
+}
+
+// A character saved on MAP_B enters at MAP_A's spawn, the one map every client knows, since
+// "enter_game_ok" comes before the client says what it speaks. At the start of play (its request
+// for the map state) a connection that opted in to travel is taken back to where it was saved, and
+// the report it sent for MAP_A meanwhile is out of date, not an error; any other connection stays at
+// MAP_A's spawn, saved there, and plays there.
+TEST_F(TravelProtocol, ACharacterSavedAwayFromTheBaseMapEntersWhereItsClientCanDrawIt) {
+    struct Case {
+        const char* what;
+        std::optional<Json> features;  // the "client_features" sent; none: a base client
+        bool taken_back;
+    };
+    const Case cases[] = {
+        {"a client that travels", Json{"travel", "chat"}, true},
+        {"a base client", std::nullopt, false},
+        {"a client that speaks other additions", Json{"chat", "vitals"}, false},
+    };
+    constexpr double SPAWN_X = 1200;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string user = "awayuser" + std::to_string(++n);
+        auto client = new_account(user);
+        const Json id = create_character(*client, "Away" + std::string(1, static_cast<char>('a' + n)))["id"];
+        {
+            Database db(options.db_path);
+            db.prepare("UPDATE characters SET map_id = ?1, x = ?2, y = ?3 WHERE id = ?4")
+                .bind(1, MAP_B).bind(2, ARRIVAL_X).bind(3, STANDING_Y).bind(4, id.get<long long>()).run();
+        }
+        auto entered = ask(*client, Json{{"action", "select_character"}, {"data", {{"char_id", id}}}}, "enter_game_ok");
+        ASSERT_TRUE(entered);
+        EXPECT_EQ((*entered)["player_data"]["map_id"], MAP_A);
+        EXPECT_EQ((*entered)["player_data"]["x"], SPAWN_X);
+        EXPECT_EQ((*entered)["player_data"]["y"], STANDING_Y);
+        client->set_char_id(id);
+        auto log = MessageLog::watch(*client);
+        if (c.features) client->send_json(Json{{"action", "client_features"}, {"features", *c.features}});
+        // The start of play, as the base protocol has it: the map state, then a report where it stands.
+        client->send_json(Json{{"action", "request_map_state"}});
+        client->send_json(Json{{"action", "update_state"},
+                               {"data", {{"position", {SPAWN_X, STANDING_Y}}, {"direction", "right"}, {"map_id", MAP_A}}}});
+        ASSERT_TRUE(log->take("map_snapshot"));
+        client->send_json(Json{{"action", "get_inventory"}, {"data", Json::object()}});
+        ASSERT_TRUE(log->take("inventory_data"));  // every answer to what came before has arrived
+        EXPECT_EQ(log->count("map_changed"), c.taken_back ? 1u : 0u);
+        EXPECT_EQ(log->count("error"), 0u) << "the report for MAP_A was refused";
+        if (c.taken_back) {
+            auto home = log->take("map_changed", 0.1);
+            ASSERT_TRUE(home);
+            EXPECT_EQ((*home)["player_data"]["map_id"], MAP_B);
+            EXPECT_EQ((*home)["player_data"]["x"], ARRIVAL_X);
+        }
+        // The place is saved where it now plays.
+        const double saved_x = c.taken_back ? ARRIVAL_X : SPAWN_X;
+        const long long saved_map = c.taken_back ? MAP_B : MAP_A;
+        EXPECT_TRUE(wait_until([&] {
+            Database db(options.db_path);
+            Statement row = db.prepare("SELECT map_id, x FROM characters WHERE id = ?1");
+            row.bind(1, id.get<long long>());
+            return row.step() && row.column_int(0) == saved_map && row.column_double(1) == saved_x;
+        })) << "not saved on map " << saved_map << " at x " << saved_x;
+        client->close();
+    }
 }
 
 }  // namespace

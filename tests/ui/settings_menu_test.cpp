@@ -94,7 +94,7 @@ TEST_F(SettingsScreen, ArrowKeysWrapAndVolumesStepByFiveWithinBounds) {
     keys(menu, {SDLK_LEFT});
     EXPECT_EQ(menu.sound_volume, 95);
     keys(menu, {SDLK_UP, SDLK_UP, SDLK_UP, SDLK_UP});  // from "Sound" up, wrapping to "Apply Changes"
-    EXPECT_EQ(menu.selected_index, 5);
+    EXPECT_EQ(menu.selected_index, 6);
     // Nothing reached the configuration or the window without Apply.
     EXPECT_EQ(config().Music_Volume, 0.0);
     EXPECT_EQ(config().SCREEN_MODE, "Window");
@@ -185,7 +185,7 @@ TEST_F(SettingsScreen, AppliedVolumeIsSavedAndShownNextVisit) {
         menu.music_volume = 50;
         keys(menu, {SDLK_DOWN, SDLK_DOWN, SDLK_RIGHT, SDLK_RIGHT});  // 60
         menu.music_volume = 57;
-        keys(menu, {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});  // Apply Changes
+        keys(menu, {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});  // Apply Changes
     }
     EXPECT_EQ(config().Music_Volume, 0.57);
     const std::string text = read_file(base() / "client/data/config");
@@ -193,6 +193,42 @@ TEST_F(SettingsScreen, AppliedVolumeIsSavedAndShownNextVisit) {
     EXPECT_EQ(text.find("Sound_Volume"), std::string::npos);  // no line for it: none added
     SettingsMenu next(window(), audio_);
     EXPECT_EQ(next.music_volume, 57);
+}
+
+// "Own Name" shows or hides the player's name over its head: either arrow or a left click turns it,
+// Apply sets it for the game and writes it (a line is added to a file that has none), and the next
+// visit shows it; leaving without Apply changes nothing.
+TEST_F(SettingsScreen, TheOwnNameSettingTurnsByKeyOrClickAndHoldsAfterApply) {
+    config().SHOW_OWN_NAME = 0;
+    {
+        SettingsMenu menu(window(), audio_);
+        EXPECT_EQ(menu.own_name_index, 0);
+        keys(menu, {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_LEFT});  // "Own Name": Shown
+        EXPECT_EQ(menu.options[static_cast<std::size_t>(menu.selected_index)], "Own Name");
+        EXPECT_EQ(menu.own_name_index, 1);
+        EXPECT_EQ(config().SHOW_OWN_NAME, 0);  // not before Apply
+        EXPECT_EQ(read_file(base() / "client/data/config").find("SHOW_OWN_NAME"), std::string::npos);
+        keys(menu, {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN});  // Apply Changes
+    }
+    EXPECT_EQ(config().SHOW_OWN_NAME, 1);
+    EXPECT_NE(read_file(base() / "client/data/config").find("\nSHOW_OWN_NAME = 1\n"), std::string::npos);
+    SettingsMenu next(window(), audio_);
+    EXPECT_EQ(next.own_name_index, 1);
+    next.draw();
+    SDL_Rect own{};
+    for (const auto& [name, rect] : next.option_rects)
+        if (name == "Own Name") own = rect;
+    ASSERT_GT(own.w, 0);
+    push_click(own.x + 2, own.y + 2);  // Hidden
+    push_key(SDLK_ESCAPE);
+    next.run();
+    EXPECT_EQ(next.own_name_index, 0);
+    EXPECT_EQ(config().SHOW_OWN_NAME, 1);  // left without Apply
+    next.apply_changes();
+    EXPECT_EQ(config().SHOW_OWN_NAME, 0);
+    const std::string text = read_file(base() / "client/data/config");
+    EXPECT_NE(text.find("\nSHOW_OWN_NAME = 0\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SHOW_OWN_NAME = 1"), std::string::npos) << text;
 }
 
 TEST_F(SettingsScreen, FullScreenApplyKeepsTheChosenSize) {
@@ -231,7 +267,7 @@ TEST_F(SettingsScreen, AScreenModeOfTheCommandLineStaysOutOfTheFileUntilThePlaye
         {"a new resolution", "--windowed", "Full Screen", {SDLK_DOWN, SDLK_RIGHT, SDLK_UP, SDLK_UP, SDLK_RETURN},
          "SCREEN_WIDTH = 1280\nSCREEN_HEIGHT = 720\nSCREEN_MODE = \"Full Screen\"\nMusic_Volume = 0.67\n", false},
         {"music five lower", "--fullscreen", "Window",
-         {SDLK_DOWN, SDLK_DOWN, SDLK_LEFT, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN},
+         {SDLK_DOWN, SDLK_DOWN, SDLK_LEFT, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_DOWN, SDLK_RETURN},
          "SCREEN_WIDTH = 1024\nSCREEN_HEIGHT = 768\nSCREEN_MODE = \"Window\"\nMusic_Volume = 0.62\n", true},
         {"nothing changed", "--windowed", "Full Screen", {SDLK_UP, SDLK_RETURN},
          "SCREEN_WIDTH = 1024\nSCREEN_HEIGHT = 768\nSCREEN_MODE = \"Full Screen\"\nMusic_Volume = 0.67\n", false},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chat/chat.h"
+#include "core/config.h"
 #include "gfx/raster.h"
 #include "gfx/window.h"
 #include "hud/name_plates.h"
@@ -305,6 +306,47 @@ TEST_F(NpcTalkTest, AServerWithoutTheShopIsNeverAskedAndItsDialoguesAreNotShown)
     server.send_line(dialogue_reply().dump());
     EXPECT_TRUE(frames_until([&] { return printed.contains("[DEBUG] Unknown server action received: npc_dialogue"); }));
     EXPECT_FALSE(game->npc_talk->is_open());
+}
+
+// "[NPC] In reach: {name}" once each time another person becomes the nearest in reach, and never from
+// a server that does not trade (no prompt shows either).
+TEST_F(NpcTalkTest, TheClientSaysOnceWhenAPersonComesInReach) {
+    const struct {
+        const char* what;
+        Json features;
+        int said;  // lines for each time Mira comes in reach
+    } cases[] = {{"a server that trades", Json::array({"shop"}), 1}, {"a server without shop", Json::array(), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrintedLines printed;
+        start(c.features);  // at (1200, 895): Mira in reach, Far not
+        frame();
+        EXPECT_EQ(printed.count("[NPC] In reach: Mira"), c.said);
+        player->x = 300;  // out of everyone's reach
+        frame();
+        player->x = 1200;
+        frame();
+        frame();
+        EXPECT_EQ(printed.count("[NPC] In reach: Mira"), 2 * c.said);
+        EXPECT_EQ(printed.count("[NPC] In reach: Far"), 0);
+        game.reset();
+    }
+}
+
+// The player's own plate follows the own-name setting, frame by frame; the other plates do not.
+TEST_F(NpcTalkTest, TheOwnNameIsDrawnOverTheHeadOnlyWhenTheSettingShowsIt) {
+    const int kept = config().SHOW_OWN_NAME;
+    config().SHOW_OWN_NAME = 0;
+    start(Json::array({"shop"}));
+    player->name = "Aldric";
+    frame();
+    const std::size_t people = game->name_plates->renders();  // Mira's and Far's
+    EXPECT_EQ(people, 2u);
+    config().SHOW_OWN_NAME = 1;
+    frame();
+    frame();
+    EXPECT_EQ(game->name_plates->renders(), people + 1);  // rendered once, then drawn from the cache
+    config().SHOW_OWN_NAME = kept;
 }
 
 TEST_F(NpcTalkTest, ADialogueNobodyAskedForIsIgnored) {

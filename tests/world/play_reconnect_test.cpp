@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,13 +52,16 @@ public:
               if (action == "login")
                   s.send_line(conn, R"({"action":"character_list","user":{"id":3},"characters":[{"id":42,"name":"Tester"}]})");
               if (action == "select_character")
-                  s.send_line(conn, R"({"action":"enter_game_ok","player_data":{"id":42,"x":640,"y":480,"map_id":100001},)"
-                                    R"("enemies":[{"id":7,"name":"Slime","x":900,"y":895,"health":30,"max_health":30}]})");
+                  s.send_line(conn, R"({"action":"enter_game_ok","player_data":{"id":42,"x":640,"y":480,"map_id":)" +
+                                        std::to_string(enter_map_.load()) +
+                                        R"(},"enemies":[{"id":7,"name":"Slime","x":900,"y":895,"health":30,"max_health":30}]})");
           }) {}
     int port() const { return server_.port(); }
     LoopbackServer& raw() { return server_; }
     // Connections below `conn` (but the first) are hung up on at their first line.
     void come_back_at(int conn) { hang_up_before_ = conn; }
+    // The map the character enters on (100001 unless the test says otherwise).
+    void enter_on(long long map_id) { enter_map_ = map_id; }
     std::vector<std::string> actions(int conn) const {
         std::vector<std::string> out;
         for (const std::string& line : server_.lines(conn)) out.push_back(action_of_line(line));
@@ -64,6 +70,7 @@ public:
 
 private:
     std::atomic<int> hang_up_before_{0};
+    std::atomic<long long> enter_map_{100001};
     LoopbackServer server_;
 };
 
@@ -130,6 +137,40 @@ TEST_F(PlayReconnectTest, AHangUpShowsTheBannerAndTheCharacterComesBackOnItsOwn)
     EXPECT_EQ(Json::parse(server.raw().lines(2)[4])["data"]["position"], Json::array({640, 480}));
     EXPECT_TRUE(client.logged_in());
     EXPECT_EQ(server.raw().connection_count(), 3);
+}
+
+// Entered again on another map than the one shown (a character saved away from Sydney Vale enters
+// there first): the stay changes as by travel, and play starts again only on the new map, so the
+// server never gets a position of the old map under the new one's id or the other way round.
+TEST_F(PlayReconnectTest, AReEntryOnAnotherMapChangesTheStayBeforePlayStartsAgain) {
+    tree.write_file("client/assets/maps/emberfold.tmx", [&] {
+        std::ifstream in(tree.maps_dir() + "/world_test.tmx");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }());
+    std::filesystem::create_directories(tree.maps_dir() + "/emberfold");
+    std::filesystem::copy_file(tree.maps_dir() + "/world_test/world_test.png", tree.maps_dir() + "/emberfold/emberfold.png");
+    ASSERT_EQ(game->stay().current_map_id, 100001);
+    PrintedLines printed;
+    server.enter_on(100002);
+    server.raw().close_connection(0);
+    ASSERT_TRUE(frames_until([&] { return printed.contains("[Travel] Arrived on map 100002 at (640, 480)"); }))
+        << "the stay never changed";
+    EXPECT_TRUE(printed.contains("[+] Back in the world after reconnecting, on map 100002"));
+    EXPECT_EQ(game->stay().current_map_id, 100002);
+    EXPECT_EQ(game->stay().enemy_manager->size(), 1u);
+    ASSERT_TRUE(server.raw().wait_for_lines(1, 5));
+    const std::vector<std::string> lines = server.raw().lines(1);
+    std::vector<std::string> actions;
+    for (const std::string& line : lines) actions.push_back(action_of_line(line));
+    ASSERT_GE(actions.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(actions.begin(), actions.begin() + 5),
+              (std::vector<std::string>{"login", "select_character", "get_inventory", "request_map_state", "update_state"}));
+    for (const std::string& line : lines) {
+        if (action_of_line(line) != "update_state") continue;
+        EXPECT_EQ(Json::parse(line)["data"]["map_id"], 100002) << line;
+    }
 }
 
 TEST_F(PlayReconnectTest, AServerThatStaysAwayLetsThePlayerLeaveAfterThirtySeconds) {

@@ -11,7 +11,6 @@
 
 #include "map_plan.h"
 #include "noise.h"
-#include "npc_layer.h"
 #include "palette.h"
 #include "scenery.h"
 #include "tile_art.h"
@@ -331,15 +330,6 @@ Canvas preview(const MapPlan& plan, const Canvas& terrain_png, const Canvas& dec
     return c;
 }
 
-// The people who stand near the start of the vale; the general merchant is within reach of it.
-std::vector<NpcSpot> vale_npcs(const MapPlan& plan) {
-    // Each stands on the ground under the middle of its 96 px box.
-    const auto ground = [&plan](int x) { return plan.surface_row((x + 48) / TILE) * TILE; };
-    return {{1, "Mira", "merchant", "merchant", 1000, ground(1000)},
-            {2, "Brannoc", "merchant", "armourer", 1680, ground(1680)},
-            {3, "Old Tobin", "guide", "guide", 820, ground(820)}};
-}
-
 }  // namespace
 
 void generate_maps(AssetWriter& out) {
@@ -352,9 +342,8 @@ void generate_maps(AssetWriter& out) {
         out.png(folder + "/terrain.png", terrain_look);
         out.png(folder + "/decor.png", decor_look);
         out.text(folder + "/terrain.tsx", tsx_text());
-        // The people stand on the vale until the town's own places are chosen for them.
         std::string tmx = tmx_text(plan);
-        if (plan.base == "sydney_a") tmx = with_npc_layer(tmx, vale_npcs(plan));
+        if (!plan.npcs.empty()) tmx = with_npc_layer(tmx, plan.npcs);
         out.text("maps/" + plan.base + ".tmx", tmx);
         out.png(folder + "/" + plan.base + ".png", backdrop(plan), true);
         out.remember("maps/" + plan.base + ".tmx (preview)", preview(plan, terrain_look, decor_look));

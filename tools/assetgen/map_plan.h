@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "npc_layer.h"
 #include "scenery.h"
 
 namespace vd::gen {
@@ -66,6 +67,7 @@ struct MapPlan {
     std::vector<PropPlan> props;
     std::vector<SpawnPlan> spawns;
     std::vector<PortalPlan> portals;
+    std::vector<NpcSpot> npcs;  // the people who live here (the "npcs" layer; none: no layer)
     int spawn_x = 1200;
     int spawn_y = 895;
     std::uint32_t front_seed = 4242;  // the scatter of grass tufts and flowers

@@ -83,6 +83,11 @@ void cottage(MapPlan& p, int col, int width, int storeys) {
     }
 }
 
+// One of the town's people, standing on the ground under the middle of its 96 px box at x.
+NpcSpot person(const MapPlan& p, int npc_id, const char* name, const char* kind, const char* look, int x) {
+    return NpcSpot{npc_id, name, kind, look, x, p.surface_row((x + 48) / TILE) * TILE};
+}
+
 MapPlan sydney_vale() {
     MapPlan p;
     p.id = SYDNEY;
@@ -162,6 +167,11 @@ MapPlan town() {
                  {700, 930, 0, 0, "0.2", SYDNEY, 2016, 799}};
     p.spawn_x = 1200;
     p.spawn_y = p.standing_y(1200 / TILE);
+    // Each before a house of its own on level ground, apart enough for the plates: the armourer at the
+    // west end, the general merchant in reach of the spawn (where a fall brings players back), the
+    // guide in reach of the arrival from Sydney Vale's road.
+    p.npcs = {person(p, 1, "Mira", "merchant", "merchant", 1480), person(p, 2, "Brannoc", "merchant", "armourer", 300),
+              person(p, 3, "Old Tobin", "guide", "guide", 1960)};
     p.front_seed = 977;
     p.backdrop = dusk_scene();
     return p;
