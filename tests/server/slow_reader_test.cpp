@@ -32,6 +32,24 @@ protected:
         EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
         return fd;
     }
+    // Reads until `marker` has come (true) or the deadline passed or the connection ended (false).
+    static bool read_until(int fd, const std::string& marker, std::chrono::seconds within) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
+        std::string seen;
+        char buffer[4096];
+        while (std::chrono::steady_clock::now() < deadline) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0) return false;
+            if (n < 0) {
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            seen.append(buffer, static_cast<std::size_t>(n));
+            if (seen.find(marker) != std::string::npos) return true;
+        }
+        return false;
+    }
     // Writes all of `bytes`; false once the server has dropped the connection.
     static bool write_all(int fd, const std::string& bytes) {
         std::size_t done = 0;
@@ -56,6 +74,9 @@ TEST_F(SlowReader, AClientThatNeverReadsIsNoLongerReadAndTheOthersAreStillAnswer
     ASSERT_TRUE(write_all(fd, Json{{"action", "login"}, {"data", {{"username", "reader1"}, {"password", "secret1"}}}}.dump() +
                                   "\n" +
                                   Json{{"action", "select_character"}, {"data", {{"char_id", character_id}}}}.dump() + "\n"));
+    // The flood starts in the world: before its login a connection's output cap is far smaller, and a
+    // login still being checked on a loaded machine would see the flood's refusals close it.
+    ASSERT_TRUE(read_until(fd, "\"enter_game_ok\"", std::chrono::seconds(30)));
     // Asks for the bag again and again in batches and never reads the answers. Once 1 MiB of answers
     // waits for it the server stops reading it, so its requests pile up in the socket until a write
     // cannot go on; the server keeps what it queued under its cap instead of growing without end.
