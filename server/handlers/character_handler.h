@@ -1,6 +1,7 @@
 #pragma once
 // Character requests of a logged-in account: name check, creation, deletion and entry into the world.
 #include "server/core/server_context.h"
+#include "server/handlers/action_table.h"
 
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@ public:
     CharacterHandler(ServerContext& ctx, std::set<std::string> hair_styles)
         : ctx_(ctx), hair_styles_(std::move(hair_styles)) {}
 
+    void add_routes(ActionTable& table);
     void handle_check_name(const SessionPtr& session, const Json& data);
     void handle_create_character(const SessionPtr& session, const Json& data);
     void handle_delete_character(const SessionPtr& session, const Json& data);

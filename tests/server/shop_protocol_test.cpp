@@ -6,6 +6,7 @@
 #include "server/db/character_store.h"
 #include "server/db/database.h"
 #include "server_fixture.h"
+#include "support/loopback_server.h"
 #include "support/tmx_text.h"
 
 #include <fstream>
@@ -286,12 +287,16 @@ TEST_F(ShopScenario, AFallenPlayerCannotTrade) {
     EXPECT_EQ(stored_gold(p.char_id), 100);
 }
 
-TEST_F(ShopScenario, ATradeWhoseSecondWriteFailsLeavesGoldAndBagAsTheyWere) {
+// A trade is answered at once from the state in play; its write (bag row and gold in one
+// transaction) is retried while the database refuses it, so the database holds the old gold and the
+// old bag together, never one without the other. An entry meanwhile starts from the queued state,
+// and once the database takes the writes every trade is in it.
+TEST_F(ShopScenario, ATradeWhoseWriteFailsIsWrittenWholeLaterAndAnEntryMeanwhileSeesIt) {
     write_world();
     start_server();
     Played p = enter("broken1", "Broken", SHOP, 100);
     const Json cap = item_of(p, "leather_cap")["id"];
-    const Json potions_before = item_of(p, "health_potion");
+    const int potions = item_of(p, "health_potion")["quantity"].get<int>();
     {
         // The gold write, the second of each trade, fails from now on.
         Database db(options.db_path);
@@ -299,31 +304,102 @@ TEST_F(ShopScenario, ATradeWhoseSecondWriteFailsLeavesGoldAndBagAsTheyWere) {
                    "BEGIN SELECT RAISE(ABORT, 'gold write failed'); END")
             .run();
     }
+    LineCapture lines;
     struct Case {
         const char* what;
         const char* action;
         Json data;
+        long long gold;  // in play, after the trade
     };
     const Case cases[] = {
-        {"a purchase onto the stack", "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}, {"quantity", 2}}},
-        {"a purchase onto a new slot", "shop_buy", {{"npc_id", MIRA}, {"item_id", "hand_axe"}}},
-        {"a sale of the whole stack", "shop_sell", {{"npc_id", MIRA}, {"inventory_item_id", cap}}},
+        {"a purchase onto the stack", "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}, {"quantity", 2}}, 80},
+        {"a purchase onto a new slot", "shop_buy", {{"npc_id", MIRA}, {"item_id", "hand_axe"}}, 50},
+        {"a sale of the whole stack", "shop_sell", {{"npc_id", MIRA}, {"inventory_item_id", cap}}, 52},
     };
     for (const Case& c : cases) {
         const Json reply = trade(p, c.action, c.data);
-        EXPECT_EQ(reply.value("action", ""), "error") << c.what;
-        EXPECT_EQ(reply.value("message", ""), "Server error") << c.what;
-        EXPECT_EQ(stored_gold(p.char_id), 100) << c.what;
+        EXPECT_EQ(reply["data"]["gold"], c.gold) << c.what << " " << reply.dump();
     }
-    EXPECT_EQ(item_of(p, "health_potion")["quantity"], potions_before["quantity"]);
-    EXPECT_TRUE(item_of(p, "hand_axe").empty());
-    EXPECT_EQ(item_of(p, "leather_cap")["id"], cap);
+    ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Save failed, trying again") > 0; }));
+    const auto stored_items = [&] {
+        Database db(options.db_path);
+        std::map<std::string, long long> kinds;
+        auto st = db.prepare("SELECT item_id, quantity FROM inventory_items WHERE character_id = ?1");
+        st.bind(1, p.char_id);
+        while (st.step()) kinds[st.column_text(0)] += st.column_int(1);
+        return kinds;
+    };
+    // Nothing of any trade is written: the gold and the bag are the old ones together.
+    EXPECT_EQ(stored_gold(p.char_id), 100);
+    EXPECT_EQ(stored_items()["health_potion"], potions);
+    EXPECT_EQ(stored_items().count("hand_axe"), 0u);
+    EXPECT_EQ(stored_items()["leather_cap"], 1);
+
+    // Out and in again before anything is written: the state in play comes back, bag included.
+    p.c->close();
+    ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Broken left the world") == 1; }));
+    Played back;
+    back.char_id = p.char_id;
+    back.c = connect();
+    ASSERT_TRUE(back.c->login("broken1", "secret1"));
+    back.log = MessageLog::watch(*back.c);
+    back.c->send_json(Json{{"action", "select_character"}, {"data", {{"char_id", p.char_id}}}});
+    auto entered = back.log->take("enter_game_ok", 10.0);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ((*entered)["player_data"]["stats"]["gold"], 52);
+    EXPECT_EQ(item_of(back, "health_potion")["quantity"], potions + 2);
+    EXPECT_FALSE(item_of(back, "hand_axe").empty());
+    EXPECT_TRUE(item_of(back, "leather_cap").empty());
+
     {
         Database db(options.db_path);
         db.prepare("DROP TRIGGER gold_fails").run();
     }
-    // The gold in play was left alone too: the next trade starts from 100.
-    EXPECT_EQ(trade(p, "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}})["data"]["gold"], 90);
+    EXPECT_TRUE(wait_until([&] { return stored_gold(p.char_id) == 52; })) << stored_gold(p.char_id);
+    EXPECT_EQ(stored_items()["health_potion"], potions + 2);
+    EXPECT_EQ(stored_items()["hand_axe"], 1);
+    EXPECT_EQ(stored_items().count("leather_cap"), 0u);
+}
+
+// A save of the character queued before a trade and written after it never puts the old gold back:
+// the writes of one character reach the database in the order of the events. The periodic save of
+// a move fails until the fault is healed (its x is 1210); the purchase comes meanwhile.
+TEST_F(ShopScenario, ASaveQueuedBeforeATradeNeverWritesTheOldGoldBack) {
+    write_world();
+    options.save_interval = 1;
+    start_server();
+    Played p = enter("racer1", "Racer", SHOP, 100);
+    const int potions = item_of(p, "health_potion")["quantity"].get<int>();
+    {
+        Database db(options.db_path);
+        db.prepare("CREATE TRIGGER stale_save_fails BEFORE UPDATE OF x ON characters WHEN NEW.x = 1210.0 "
+                   "BEGIN SELECT RAISE(ABORT, 'injected fault'); END")
+            .run();
+    }
+    LineCapture lines;
+    p.c->send_json(Json{{"action", "update_state"}, {"data", {{"position", {1210.0, 895}}, {"direction", "left"}}}});
+    ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Save failed, trying again") > 0; }));
+    const Json bought = trade(p, "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}});
+    ASSERT_EQ(bought.value("action", ""), "shop_bought") << bought.dump();
+    EXPECT_EQ(bought["data"]["gold"], 90);
+    {
+        Database db(options.db_path);
+        db.prepare("DROP TRIGGER stale_save_fails").run();
+    }
+    const auto stored_x = [&] {
+        Database db(options.db_path);
+        auto st = db.prepare("SELECT x FROM characters WHERE id = ?1");
+        st.bind(1, p.char_id);
+        return st.step() ? st.column_double(0) : -1.0;
+    };
+    // The older save is written now; the purchase's gold and potion must still come after it.
+    ASSERT_TRUE(wait_until([&] { return stored_x() == 1210.0; }));
+    EXPECT_TRUE(wait_until([&] { return stored_gold(p.char_id) == 90; })) << "gold " << stored_gold(p.char_id);
+    Database db(options.db_path);
+    auto st = db.prepare("SELECT quantity FROM inventory_items WHERE character_id = ?1 AND item_id = 'health_potion'");
+    st.bind(1, p.char_id);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.column_int(0), potions + 1);
 }
 
 }  // namespace
