@@ -91,15 +91,16 @@ Json Inventory::item_record(const InventoryRow& row, bool equipped) const {
 }
 
 Json Inventory::inventory_data(long long char_id) const {
+    static const Bag empty;
+    const Bag* found = _bag(char_id);
+    const Bag& bag = found ? *found : empty;
     Json items = Json::array();
+    for (const InventoryRow& row : bag.by_slot()) items.push_back(item_record(row, bag.equipped_slot_of(row.id).has_value()));
     Json slots = Json::object();
-    const Bag* bag = _bag(char_id);
     for (const char* slot : EQUIPMENT_SLOTS) {
-        auto it = bag ? bag->equipped.find(slot) : std::map<std::string, long long>::const_iterator{};
-        slots[slot] = bag && it != bag->equipped.end() ? Json(it->second) : Json(nullptr);
+        auto it = bag.equipped.find(slot);
+        slots[slot] = it == bag.equipped.end() ? Json(nullptr) : Json(it->second);
     }
-    if (bag)
-        for (const InventoryRow& row : bag->by_slot()) items.push_back(item_record(row, bag->equipped_slot_of(row.id).has_value()));
     return Json{{"items", std::move(items)}, {"equipped", std::move(slots)}};
 }
 

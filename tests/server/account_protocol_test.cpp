@@ -187,6 +187,31 @@ TEST_F(AccountProtocol, NothingButLoginAndSignupBeforeALogin) {
     }
 }
 
+// The router's checks in their order, for a logged-in connection that opted in to nothing and has
+// no character in the world yet: an action no part routes, or one of an addition it did not opt in
+// to, is unknown (its name echoed printable and cut at 40 characters) before the missing character
+// is named.
+TEST_F(AccountProtocol, ALoggedInConnectionGetsUnknownActionsBeforeTheMissingCharacter) {
+    auto c = new_account("router01");
+    const std::pair<std::string, std::string> cases[] = {
+        {"fly_away", "Unknown action: fly_away"},
+        {"chat", "Unknown action: chat"},
+        {"use_item", "Unknown action: use_item"},
+        {"use_portal", "Unknown action: use_portal"},
+        {"shop_buy", "Unknown action: shop_buy"},
+        {std::string(50, 'z'), "Unknown action: " + std::string(40, 'z')},
+        {"bell\x07", "Unknown action: bell?"},
+        {"get_inventory", "No character in the world"},
+        {"update_state", "No character in the world"},
+        {"loot", "No character in the world"},
+    };
+    for (const auto& [action, message] : cases) {
+        auto reply = ask(*c, Json{{"action", action}, {"data", Json::object()}}, "none");
+        ASSERT_TRUE(reply) << action;
+        EXPECT_EQ(reply->value("message", ""), message) << action;
+    }
+}
+
 TEST_F(AccountProtocol, AnotherAccountsCharacterIsRefused) {
     auto alice = new_account("alice_01");
     const Json alices = create_character(*alice, "Alice");
