@@ -27,11 +27,16 @@ class ActionTable {
 public:
     enum class Needs { nothing, account, character };
     using Handler = std::function<void(const Request&)>;
+    // Whether the request queues a write of play (refused while the writer is too far behind).
+    enum class Writes { no, yes };
     struct Route {
-        Needs needs = Needs::character;
+        Route(Needs needs, const char* feature, Handler handler, Writes writes = Writes::no)
+            : needs(needs), feature(feature), handler(std::move(handler)), writes(writes == Writes::yes) {}
+        Needs needs;
         // The addition a connection must have opted in to; null for the base protocol.
-        const char* feature = nullptr;
+        const char* feature;
         Handler handler;
+        bool writes;
     };
 
     // Each action once: a second registration of the same name is a programming error (throws).

@@ -13,7 +13,8 @@ void InventoryHandler::_add_item_route(ActionTable& table, const char* action, c
                                return r.session->send_json(error_message(*error));
                            if (equipment_may_change) ctx_.world.refresh_equipment(*r.player);
                            r.session->send_json(Json{{"action", reply_action}, {"data", reply}});
-                       }});
+                       },
+                       ActionTable::Writes::yes});
 }
 
 void InventoryHandler::add_routes(ActionTable& table) {

@@ -16,7 +16,8 @@ Json refused(const std::string& reason) { return refusal("item_use_refused", rea
 
 void ItemUseHandler::add_routes(ActionTable& table) {
     table.add("use_item", {ActionTable::Needs::character, FEATURE,
-                           [this](const Request& r) { handle_use_item(r.session, *r.player, r.data); }});
+                           [this](const Request& r) { handle_use_item(r.session, *r.player, r.data); },
+                           ActionTable::Writes::yes});
 }
 
 void ItemUseHandler::handle_use_item(const SessionPtr& session, OnlinePlayer& player, const Json& data) {

@@ -82,6 +82,12 @@ void MessageRouter::_dispatch(const SessionPtr& session, const std::string& acti
         auto id = get_integer(data, "char_id");
         if (!id || *id != player->char_id()) return session->send_json(error_message("Not your character"));
     }
+    // The database is far behind: what would queue more waits until it catches up.
+    if (route->writes && ctx_.writer.pending() >= static_cast<std::size_t>(ctx_.options.write_backlog)) {
+        limits_.note("write_backlog", "[Server] Requests that write refused: over " +
+                                          std::to_string(ctx_.options.write_backlog) + " writes of play queued");
+        return session->send_json(error_message("The server is busy; try again"));
+    }
     route->handler(Request{session, message, data, player});
 }
 

@@ -12,6 +12,7 @@
 #include "server/handlers/play_handler.h"
 #include "server/handlers/shop_handler.h"
 #include "server/handlers/travel_handler.h"
+#include "server/net/limit_log.h"
 
 #include <string>
 
@@ -41,6 +42,7 @@ private:
     TravelHandler travel_;
     ShopHandler shop_;
     ActionTable table_;
+    LimitLog limits_{&ServerContext::now};
 };
 
 }  // namespace vd

@@ -6,6 +6,7 @@
 #include "server/world/play_loop_rules.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace vd {
 
@@ -16,10 +17,12 @@ Json refused(const std::string& reason) { return refusal("shop_refused", reason)
 }  // namespace
 
 void ShopHandler::add_routes(ActionTable& table) {
-    for (const char* action : {"npc_talk", "shop_buy", "shop_sell"})
-        table.add(action, {ActionTable::Needs::character, FEATURE, [this, action](const Request& r) {
-                               handle(action, r.session, *r.player, r.data);
-                           }});
+    for (const char* action : {"npc_talk", "shop_buy", "shop_sell"}) {
+        const bool trade = std::string_view(action) != "npc_talk";
+        table.add(action, {ActionTable::Needs::character, FEATURE,
+                           [this, action](const Request& r) { handle(action, r.session, *r.player, r.data); },
+                           trade ? ActionTable::Writes::yes : ActionTable::Writes::no});
+    }
 }
 
 void ShopHandler::handle(const std::string& action, const SessionPtr& session, OnlinePlayer& player,

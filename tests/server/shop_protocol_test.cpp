@@ -361,6 +361,39 @@ TEST_F(ShopScenario, ATradeWhoseWriteFailsIsWrittenWholeLaterAndAnEntryMeanwhile
     EXPECT_EQ(stored_items().count("leather_cap"), 0u);
 }
 
+// While the database is far behind (here: refusing every gold write), the requests that would
+// queue more writes are refused once the backlog is reached, and taken again once it caught up.
+TEST_F(ShopScenario, TradesWaitForTheDatabaseOnceTheBacklogIsFull) {
+    write_world();
+    options.write_backlog = 3;
+    options.save_interval = 3600;
+    start_server();
+    Played p = enter("backlog1", "Backlog", SHOP, 100);
+    {
+        Database db(options.db_path);
+        db.prepare("CREATE TRIGGER gold_fails BEFORE UPDATE OF gold ON characters "
+                   "BEGIN SELECT RAISE(ABORT, 'gold write failed'); END")
+            .run();
+    }
+    const Json buy = {{"npc_id", MIRA}, {"item_id", "health_potion"}};
+    for (long long gold : {90, 80, 70}) EXPECT_EQ(trade(p, "shop_buy", buy)["data"]["gold"], gold);
+    const Json refused = trade(p, "shop_buy", buy);
+    EXPECT_EQ(refused.value("action", ""), "error");
+    EXPECT_EQ(refused.value("message", ""), "The server is busy; try again");
+    const Json cap = item_of(p, "leather_cap")["id"];
+    p.c->send_json(Json{{"action", "move_item"}, {"data", {{"inventory_item_id", cap}, {"new_slot_position", 30}}}});
+    auto move = p.log->take("error");
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->value("message", ""), "The server is busy; try again");
+    EXPECT_EQ(trade(p, "npc_talk", {{"npc_id", MIRA}}).value("action", ""), "npc_dialogue");  // writes nothing
+    {
+        Database db(options.db_path);
+        db.prepare("DROP TRIGGER gold_fails").run();
+    }
+    ASSERT_TRUE(wait_until([&] { return stored_gold(p.char_id) == 70; })) << stored_gold(p.char_id);
+    EXPECT_EQ(trade(p, "shop_buy", buy)["data"]["gold"], 60);
+}
+
 // A save of the character queued before a trade and written after it never puts the old gold back:
 // the writes of one character reach the database in the order of the events. The periodic save of
 // a move fails until the fault is healed (its x is 1210); the purchase comes meanwhile.
