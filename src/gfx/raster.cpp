@@ -120,9 +120,17 @@ void fill_rect_blend(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c) {
     if (c.a == 0) return;
     SDL_Rect r = rect;
     if (!clip(dst, r)) return;
-    SurfacePtr patch = create_surface(r.w, r.h);
+    // A band of a few rows is blitted down the rectangle: the same blend as one patch of the
+    // rectangle's size, without allocating a window-sized picture for a window-sized dimming.
+    constexpr int BAND = 16;
+    SurfacePtr patch = create_surface(r.w, std::min(r.h, BAND));
+    if (!patch) return;
     SDL_FillRect(patch.get(), nullptr, SDL_MapRGBA(patch->format, c.r, c.g, c.b, c.a));
-    blit(patch.get(), dst, r.x, r.y);
+    for (int y = 0; y < r.h; y += BAND) {
+        SDL_Rect part{0, 0, r.w, std::min(BAND, r.h - y)};
+        SDL_Rect at{r.x, r.y + y, part.w, part.h};
+        SDL_BlitSurface(patch.get(), &part, dst, &at);
+    }
 }
 
 void draw_rect(SDL_Surface* dst, const SDL_Rect& rect, SDL_Color c, int width, int radius) {

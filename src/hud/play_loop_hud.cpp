@@ -5,6 +5,7 @@
 #include "ingame/inventory_item.h"
 #include "ingame/inventory_window.h"
 #include "network/game_client.h"
+#include "network/message_routes.h"
 #include "player/player.h"
 #include "world/notice.h"
 
@@ -46,24 +47,15 @@ PlayLoopHud::PlayLoopHud(Player& player, GameClient& client, InventoryWindow& in
 
 bool PlayLoopHud::_speaks(const char* feature) const { return client_.server_features().has(feature); }
 
-bool PlayLoopHud::handle_message(const std::string& action, const Json& message) {
-    const Json data = object_or_empty(message, "data");
-    if (action == "player_vitals") {
-        _vitals(data);
-    } else if (action == "player_respawn") {
-        _respawn(data);
-    } else if (action == "reward") {
-        _reward(data);
-    } else if (action == "item_used") {
-        _item_used(data);
-    } else {
-        return false;
-    }
-    return true;
+void PlayLoopHud::register_routes(MessageRoutes& routes, MessageRoutes& failures) {
+    routes.add("player_vitals", [this](const Json& m) { _vitals(object_or_empty(m, "data")); }, "vitals");
+    routes.add("player_respawn", [this](const Json& m) { _respawn(object_or_empty(m, "data")); }, "death");
+    routes.add("reward", [this](const Json& m) { _reward(object_or_empty(m, "data")); }, "rewards");
+    routes.add("item_used", [this](const Json& m) { _item_used(object_or_empty(m, "data")); }, "potions");
+    failures.add("item_use_refused", [this](const Json& m) { _use_refused(m); }, "potions");
 }
 
-void PlayLoopHud::handle_failure(const std::string& action, const Json& message) {
-    if (action != "item_use_refused") return;
+void PlayLoopHud::_use_refused(const Json& message) {
     std::string reason = printable(string_or(message, "message", "The item cannot be used"));
     if (reason.size() > MAX_NOTICE_BYTES) reason.resize(MAX_NOTICE_BYTES);
     notice_.show(reason);

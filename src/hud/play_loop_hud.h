@@ -19,6 +19,8 @@
 
 namespace vd {
 
+class MessageRoutes;
+
 class GameClient;
 class InventoryItem;
 class InventoryWindow;
@@ -39,10 +41,9 @@ public:
 
     PlayLoopHud(Player& player, GameClient& client, InventoryWindow& inventory, Notice& notice);
 
-    // An addition message; false when the action is not one of them.
-    bool handle_message(const std::string& action, const Json& message);
-    // A failure report: a refused item use shows the server's reason as the in-game notice.
-    void handle_failure(const std::string& action, const Json& message);
+    // The additions' messages of the play display, each gated by the addition that brings it; and the
+    // failure it shows: a refused item use puts the server's reason in the in-game notice.
+    void register_routes(MessageRoutes& routes, MessageRoutes& failures);
     // After the frame's messages: with "death", the overlay comes at 0 hit points and goes when they
     // return; without it there is none.
     void sync();
@@ -70,6 +71,7 @@ public:
 private:
     bool _speaks(const char* feature) const;
     void _vitals(const Json& data);
+    void _use_refused(const Json& message);
     void _respawn(const Json& data);
     void _reward(const Json& data);
     void _item_used(const Json& data);

@@ -2,6 +2,7 @@
 
 #include "chat/text_wrap.h"
 #include "gfx/raster.h"
+#include "npc/window_palette.h"
 
 #include <algorithm>
 
@@ -9,11 +10,8 @@ namespace vd {
 
 namespace {
 
-constexpr SDL_Color PANEL{22, 20, 34, 235};
-constexpr SDL_Color EDGE{214, 176, 96, 255};
-constexpr SDL_Color NAME{255, 214, 110, 255};
-constexpr SDL_Color INK{236, 232, 222, 255};
-constexpr SDL_Color HINT{160, 156, 170, 255};
+using namespace npc_palette;
+constexpr SDL_Color NAME = TITLE;
 constexpr SDL_Color BUTTON{58, 50, 80, 255};
 constexpr SDL_Color BUTTON_CHOSEN{120, 92, 40, 255};
 constexpr int PAD = 18;

@@ -1,6 +1,7 @@
 #include "npc/shop_window.h"
 
 #include "gfx/raster.h"
+#include "npc/window_palette.h"
 
 #include <algorithm>
 
@@ -8,15 +9,11 @@ namespace vd {
 
 namespace {
 
-constexpr SDL_Color PANEL{22, 20, 34, 238};
-constexpr SDL_Color EDGE{214, 176, 96, 255};
-constexpr SDL_Color TITLE{255, 214, 110, 255};
-constexpr SDL_Color INK{236, 232, 222, 255};
+using namespace npc_palette;
 constexpr SDL_Color GREYED{120, 116, 126, 255};
 constexpr SDL_Color GOLD{246, 200, 80, 255};
 constexpr SDL_Color REFUSED{255, 110, 100, 255};
 constexpr SDL_Color DONE{140, 220, 130, 255};
-constexpr SDL_Color HINT{160, 156, 170, 255};
 constexpr SDL_Color ROW_CHOSEN{70, 58, 96, 255};
 constexpr SDL_Color CELL{44, 40, 58, 255};
 constexpr SDL_Color CELL_EDGE{90, 84, 110, 255};

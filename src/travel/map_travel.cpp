@@ -23,8 +23,9 @@ MapTravel::MapTravel(GameLoop& game, TravelFade::Timing timing) : game_(game), f
     game_.add_map_change_listener([this](MapStay& stay) { arrived(stay); });
 }
 
-void MapTravel::register_routes(MessageRoutes& routes) {
+void MapTravel::register_routes(MessageRoutes& routes, MessageRoutes& failures) {
     routes.add("map_changed", [this](const Json& message) { handle_map_changed(message); }, FEATURE);
+    failures.add("portal_refused", [this](const Json& message) { handle_failure("portal_refused", message); }, FEATURE);
 }
 
 bool MapTravel::spoken() const { return game_.client && game_.client->server_features().has(FEATURE); }

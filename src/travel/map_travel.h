@@ -30,7 +30,7 @@ public:
 
     explicit MapTravel(GameLoop& game, TravelFade::Timing timing = {});
 
-    void register_routes(MessageRoutes& routes);
+    void register_routes(MessageRoutes& routes, MessageRoutes& failures);
     // The "enter portal" action: asks the server to travel when a portal is in reach.
     void request();
     // A failure report of the server: for "portal_refused" the request is over and its reason shows

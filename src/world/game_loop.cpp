@@ -153,7 +153,6 @@ double GameLoop::last_frame_ms() const { return last_frame_ms_; }
 
 void GameLoop::_setup_loop_variables(SDL_Surface* screen) {
     game_menu = std::make_unique<GameMenu>(screen, audio_.get());
-    virtual_surface = create_surface(BASE_WIDTH, BASE_HEIGHT);
     _movement_update_timer = 0.0;
     _last_sent_pos = {player->x, player->y};
     _last_sent_direction.reset();
@@ -430,8 +429,11 @@ GameLoop::FrameOutcome GameLoop::_update_all(double dt) {
 void GameLoop::_draw_all(Window& window) {
     SDL_Surface* screen = window.surface();
     // A window of the world's size, with the same colour layout, shows exactly what the world
-    // surface would hold: the frame is drawn straight onto it.
-    const bool direct = LetterboxScaler::shows_unchanged(virtual_surface.get(), screen);
+    // picture would hold: the frame is drawn straight onto it, and no picture of the window's size
+    // is kept for nothing.
+    const bool direct = LetterboxScaler::shows_unchanged(BASE_WIDTH, BASE_HEIGHT, screen);
+    if (direct) virtual_surface.reset();
+    else if (!virtual_surface) virtual_surface = create_surface(BASE_WIDTH, BASE_HEIGHT);
     SDL_Surface* world = direct ? screen : virtual_surface.get();
 
     const auto [cam_x, cam_y] = stay_->follow_player();

@@ -197,6 +197,7 @@ private:
     bool in_frame_ = false;
     std::vector<MapChangeListener> map_change_listeners_;
     MessageRoutes routes_;
+    MessageRoutes failure_routes_;  // failure reports ("status": "error"), by their action
     std::unique_ptr<MapTravel> travel_;
     // Messages that wait while a change of map is under way (they concern the new map).
     std::deque<Json> held_messages_;

@@ -1,6 +1,6 @@
-// The session's side of the server's messages: failures, the inventory, the character, the chat;
-// what concerns the map goes to the stay's routes, the announced additions of the play display to
-// the HUD.
+// The session's side of the server's messages: failures, the inventory, the character, the chat,
+// and the routes the session's parts register (the play display, the people, travel); what concerns
+// the map goes to the stay's routes.
 #include "chat/chat.h"
 #include "common/peer_text.h"
 #include "common/print_line.h"
@@ -32,7 +32,10 @@ void GameLoop::_register_routes() {
             npc_talk->handle_message(name, m, player->stats);
         }, NpcInteraction::FEATURE);
     }
-    travel_->register_routes(routes_);
+    failure_routes_.add("shop_refused", [this](const Json& m) { npc_talk->handle_failure("shop_refused", m); },
+                        NpcInteraction::FEATURE);
+    travel_->register_routes(routes_, failure_routes_);
+    play_hud->register_routes(routes_, failure_routes_);
 }
 
 void GameLoop::handle_server_message(const Json& message) {
@@ -42,16 +45,12 @@ void GameLoop::handle_server_message(const Json& message) {
     // Failure reports first, whatever the action.
     if (string_or(message, "status", "") == "error") {
         print_line("[Server Error] " + printable(string_or(message, "message", "Unknown error")));
-        play_hud->handle_failure(action, message);
-        npc_talk->handle_failure(action, message);
-        travel_->handle_failure(action, message);
+        failure_routes_.dispatch(action, message, client->server_features());
         return;
     }
     const ServerFeatures features = client->server_features();
     if (routes_.dispatch(action, message, features)) return;
     if (stay_->routes().dispatch(action, message, features)) return;
-    // The additions the server announced go to the play loop's display.
-    if (play_hud->handle_message(action, message)) return;
     print_line("[DEBUG] Unknown server action received: " + shown_or_none(action_field));
 }
 

@@ -15,11 +15,16 @@ namespace vd {
 
 namespace {
 
+// The screen holds its colour in the same three bytes of a 32-bit pixel as an ARGB8888 world.
+bool screen_layout_is_argb(const SDL_Surface* screen) {
+    const SDL_PixelFormat* f = screen->format;
+    return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu &&
+           !SDL_MUSTLOCK(screen);
+}
+
 // Both hold their colour in the same three bytes of a 32-bit pixel.
 bool same_colour_layout(const SDL_Surface* world, const SDL_Surface* screen) {
-    const SDL_PixelFormat* f = screen->format;
-    return world->format->format == SDL_PIXELFORMAT_ARGB8888 && f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u &&
-           f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu && !SDL_MUSTLOCK(screen) && !SDL_MUSTLOCK(world);
+    return world->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(world) && screen_layout_is_argb(screen);
 }
 
 Uint32* row_of(SDL_Surface* s, int y) {
@@ -106,6 +111,10 @@ void LetterboxScaler::present(SDL_Surface* world, SDL_Surface* screen) {
 
 bool LetterboxScaler::shows_unchanged(const SDL_Surface* world, const SDL_Surface* screen) {
     return world && screen && screen->w == world->w && screen->h == world->h && same_colour_layout(world, screen);
+}
+
+bool LetterboxScaler::shows_unchanged(int world_w, int world_h, const SDL_Surface* screen) {
+    return screen && screen->w == world_w && screen->h == world_h && screen_layout_is_argb(screen);
 }
 
 bool LetterboxScaler::copy_same_size(SDL_Surface* world, SDL_Surface* screen) const {

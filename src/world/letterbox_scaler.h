@@ -19,6 +19,8 @@ public:
     // `present` would copy the world unchanged and drawing straight onto the window gives the
     // same picture.
     static bool shows_unchanged(const SDL_Surface* world, const SDL_Surface* screen);
+    // The same for a world picture of w x h in the layout `create_surface` gives, before it exists.
+    static bool shows_unchanged(int world_w, int world_h, const SDL_Surface* screen);
     // Per world row, 1 when `present` shows it in the window, 0 when the scaling skips it; null
     // when every row is shown or `present` would scale some other way.
     const Uint8* shown_rows(const SDL_Surface* world, const SDL_Surface* screen);

@@ -84,11 +84,14 @@ TEST_F(MenuTest, PointerSelectsAndClicksActivate) {
 TEST_F(MenuTest, EntriesAreCentredAndSpaced) {
     GameMenu menu(screen.get());
     menu.draw();
-    const int spacing = menu.font.height() * 14 / 10;
+    // The font is asked at 4% of the screen's height (43) and the installed face's lines are 29 px
+    // high; the entries stand 1.4 lines (40 px, whole pixels) apart with the middle one on the centre.
+    ASSERT_EQ(menu.font.height(), 29) << "the installed font changed: work the centres out again";
+    const double centres[] = {500, 540, 580};
     for (int i = 0; i < 3; ++i) {
         const SDL_Rect& r = menu.option_rects[i].second;
         EXPECT_NEAR(r.x + r.w / 2.0, 960, 1.0);
-        EXPECT_NEAR(r.y + r.h / 2.0, 540 - spacing + i * spacing, 1.0);
+        EXPECT_NEAR(r.y + r.h / 2.0, centres[i], 1.0) << i;
     }
     // The selected entry is yellow: some pixel of "Options" is (255, 255, 0) over the darkened screen.
     const SDL_Rect& r = menu.option_rects[0].second;

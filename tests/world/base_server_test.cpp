@@ -18,31 +18,15 @@
 #include "world/game_loop.h"
 #include "world/map_stay.h"
 #include "world_fixture.h"
+#include "support/synthetic_events.h"
 
 namespace vd {
 namespace {
 
+using test::key_down;
+using test::mouse_button;
+
 using test::HeldKey;
-
-SDL_Event key_down(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    return e;
-}
-
-SDL_Event mouse(Uint32 type, SDL_Point at, Uint8 clicks) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = clicks;
-    e.button.x = at.x;
-    e.button.y = at.y;
-    return e;
-}
 
 Json bag_item(long long id, const char* item_id, const char* type, long long slot) {
     return Json{{"id", id}, {"item_id", item_id}, {"item_type", type}, {"slot_position", slot}, {"quantity", 2},
@@ -142,9 +126,9 @@ TEST_F(BaseServerPlay, WhatTheClientSendsIsTheBaseClients) {
             ASSERT_TRUE(t.game->inventory_window->is_open);
             const std::size_t from = t.server.settled_lines(t.client).size();
             const SDL_Point at = t.slot(0);
-            SDL_Event first = mouse(SDL_MOUSEBUTTONDOWN, at, 1), first_up = mouse(SDL_MOUSEBUTTONUP, at, 1);
-            SDL_Event second = mouse(SDL_MOUSEBUTTONDOWN, at, 2);
-            SDL_Event second_up = mouse(SDL_MOUSEBUTTONUP, to ? to(t) : at, 2);
+            SDL_Event first = mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at, 1), first_up = mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, at, 1);
+            SDL_Event second = mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at, 2);
+            SDL_Event second_up = mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, to ? to(t) : at, 2);
             for (SDL_Event* e : {&first, &first_up, &second}) SDL_PushEvent(e);
             t.frames(1);
             SDL_PushEvent(&second_up);

@@ -30,31 +30,18 @@
 #include "world/game_loop.h"
 #include "world/notice.h"
 #include "world_fixture.h"
+#include "support/synthetic_events.h"
 
 namespace vd {
 namespace {
+
+using test::key_down;
+using test::key_up;
 
 namespace fs = std::filesystem;
 using test::HeldKey;
 using test::PrintedLines;
 using test::VirtualPad;
-
-SDL_Event key_down(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    e.key.keysym.mod = mod;
-    return e;
-}
-
-SDL_Event key_up(SDL_Keycode key) {
-    SDL_Event e = key_down(key);
-    e.type = SDL_KEYUP;
-    e.key.state = SDL_RELEASED;
-    return e;
-}
 
 void push(SDL_Event e) { SDL_PushEvent(&e); }
 

@@ -26,9 +26,13 @@
 #include "world/npc_sets.h"
 #include "world/world_inbox.h"
 #include "world_fixture.h"
+#include "support/synthetic_events.h"
 
 namespace vd {
 namespace {
+
+using test::key_down;
+using test::left_click;
 
 using test::PrintedLines;
 
@@ -76,25 +80,6 @@ protected:
 Json enemy_record(const Json& id, double x, double y) {
     return Json{{"id", id}, {"name", "Slime"}, {"x", x}, {"y", y}, {"state", "idle"}, {"health", 30},
                 {"max_health", 30}};
-}
-
-SDL_Event key_press(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.mod = mod;
-    return e;
-}
-
-SDL_Event left_click(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
 }
 
 void push(const SDL_Event& e) {
@@ -574,7 +559,7 @@ TEST_F(GameLoopTest, KeysMoveBetweenPlayingInventoryStatusAndMenu) {
     game->_draw_all(window);
     for (const Step& step : steps) {
         SCOPED_TRACE(SDL_GetKeyName(step.key));
-        push(key_press(step.key));
+        push(key_down(step.key));
         EXPECT_EQ(game->_handle_events(window), GameLoop::FrameOutcome::keep_going);
         EXPECT_EQ(game->inventory_window->is_open, step.inventory);
         EXPECT_EQ(game->status_window_open, step.status);
@@ -589,7 +574,7 @@ TEST_F(GameLoopTest, XAttacksTheNearestEnemyInRangeOrSaysThereIsNone) {
     start(window);
     ASSERT_EQ(server.wait_for_lines(3).size(), 3u);
     PrintedLines printed;
-    push(key_press(SDLK_x));
+    push(key_down(SDLK_x));
     game->_handle_events(window);
     EXPECT_TRUE(printed.contains("[Player] No enemy in range"));
     EXPECT_EQ(server.settled_lines(client).size(), 3u);
@@ -597,7 +582,7 @@ TEST_F(GameLoopTest, XAttacksTheNearestEnemyInRangeOrSaysThereIsNone) {
     player->x = 1203.7;
     player->y = 895.2;
     game->stay().enemy_manager->add_enemy(enemy_record("e17", 1300, 950));
-    push(key_press(SDLK_x));
+    push(key_down(SDLK_x));
     game->_handle_events(window);
     const auto lines = server.wait_for_lines(4);
     ASSERT_EQ(lines.size(), 4u);
@@ -626,7 +611,7 @@ TEST_F(GameLoopTest, XAttackPositionsFarOutsideAnyMapArePinned) {
         player->y = c.y;
         // An enemy where the player stands, so that the X key finds it in range.
         game->stay().enemy_manager->add_enemy(enemy_record("e1", c.x, c.y));
-        push(key_press(SDLK_x));
+        push(key_down(SDLK_x));
         game->_handle_events(window);
         const auto lines = server.wait_for_lines(sent + 1);
         ASSERT_EQ(lines.size(), sent + 1) << c.x << ", " << c.y;
@@ -652,7 +637,7 @@ TEST_F(GameLoopTest, MainMenuStartsTheCountdownWhichCanBeCancelledOrRunOut) {
     EXPECT_EQ(game->countdown_popup->duration, 5);
 
     // While leaving, Escape goes to the countdown, which cancels.
-    push(key_press(SDLK_ESCAPE));
+    push(key_down(SDLK_ESCAPE));
     game->_handle_events(window);
     EXPECT_FALSE(game->show_menu);
     EXPECT_EQ(game->_update_all(0.016), GameLoop::FrameOutcome::keep_going);
@@ -678,7 +663,7 @@ TEST_F(GameLoopTest, WindowCloseEndsTheFrameLoopFromAnyState) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     push(quit);
-    push(key_press(SDLK_i));  // dropped: after the close
+    push(key_down(SDLK_i));  // dropped: after the close
     EXPECT_EQ(game->_handle_events(window), GameLoop::FrameOutcome::quit);
     EXPECT_TRUE(game->inventory_window->is_open);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -736,14 +721,14 @@ TEST_F(GameLoopTest, WhileTheChatLineIsOpenTheGameKeysTypeInsteadOfPlaying) {
     game->stay().enemy_manager->add_enemy(enemy_record("e17", 1300, 950));  // in reach of X
     game->_draw_all(window);
     // A server that did not announce chat: Enter is nobody's key.
-    push(key_press(Chat::OPEN_KEY));
+    push(key_down(Chat::OPEN_KEY));
     game->_handle_events(window);
     EXPECT_FALSE(game->chat->typing());
 
     game->chat->set_enabled(true);
     const double x = player->x;
-    push(key_press(Chat::OPEN_KEY));
-    for (SDL_Keycode k : {SDLK_i, SDLK_x, SDLK_z, SDLK_o, SDLK_SPACE, SDLK_LEFT, SDLK_RIGHT, SDLK_LCTRL}) push(key_press(k));
+    push(key_down(Chat::OPEN_KEY));
+    for (SDL_Keycode k : {SDLK_i, SDLK_x, SDLK_z, SDLK_o, SDLK_SPACE, SDLK_LEFT, SDLK_RIGHT, SDLK_LCTRL}) push(key_down(k));
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
     std::strcpy(text.text.text, "ixzo é");
@@ -758,21 +743,21 @@ TEST_F(GameLoopTest, WhileTheChatLineIsOpenTheGameKeysTypeInsteadOfPlaying) {
     EXPECT_FALSE(player->attacking);
     EXPECT_EQ(server.settled_lines(client).size(), 3u);  // no attack, no loot
 
-    push(key_press(SDLK_RETURN));
+    push(key_down(SDLK_RETURN));
     game->_handle_events(window);
     EXPECT_FALSE(game->chat->typing());
     auto lines = server.wait_for_lines(4);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3], R"({"action":"chat","data":{"text":"ixzo é"}})");
     // Closed again, the keys are the game's.
-    push(key_press(SDLK_x));
+    push(key_down(SDLK_x));
     game->_handle_events(window);
     lines = server.wait_for_lines(5);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(Json::parse(lines[4])["action"], "attack");
     // No chat line over an open window.
-    push(key_press(SDLK_i));
-    push(key_press(Chat::OPEN_KEY));
+    push(key_down(SDLK_i));
+    push(key_down(Chat::OPEN_KEY));
     game->_handle_events(window);
     EXPECT_TRUE(game->inventory_window->is_open);
     EXPECT_FALSE(game->chat->typing());
@@ -794,12 +779,12 @@ TEST_F(GameLoopTest, TheServersChatFeatureSwitchesTheChatLineOn) {
         start(window);
         game->_draw_all(window);
         const std::size_t before = server.settled_lines(client).size();
-        push(key_press(SDLK_RETURN));
+        push(key_down(SDLK_RETURN));
         SDL_Event text{};
         text.type = SDL_TEXTINPUT;
         std::strcpy(text.text.text, "hello");
         push(text);
-        push(key_press(SDLK_RETURN));
+        push(key_down(SDLK_RETURN));
         game->_handle_events(window);
         const std::vector<std::string> lines = server.settled_lines(client);
         std::vector<std::string> chat_lines;
@@ -841,7 +826,7 @@ TEST_F(GameLoopTest, TheChatKeepsClearOfTheHealthPanel) {
         game->chat->handle_message(Json{{"action", "chat_message"},
                                         {"data", {{"kind", "map"}, {"from", "Ann"}, {"from_id", 7},
                                                   {"text", "line " + std::to_string(i) + " of a long talk"}}}});
-    push(key_press(Chat::OPEN_KEY));
+    push(key_down(Chat::OPEN_KEY));
     game->_handle_events(window);
     ASSERT_TRUE(game->chat->typing());
     game->_draw_all(window);
@@ -889,16 +874,16 @@ TEST_F(GameLoopTest, ABubbleOfASpeakerFarOutsideTheMapStaysAtTheEdgeOnItsSide) {
 TEST_F(GameLoopTest, DeveloperSwitchTogglesTheHitboxOverlay) {
     Window window(800, 600, false, "test");
     start(window);
-    push(key_press(SDLK_F12));
+    push(key_down(SDLK_F12));
     game->_handle_events(window);
     EXPECT_FALSE(player->debug_draw_hitbox);
-    push(key_press(SDLK_F12, KMOD_LCTRL | KMOD_LSHIFT));
+    push(key_down(SDLK_F12, KMOD_LCTRL | KMOD_LSHIFT));
     game->_handle_events(window);
     EXPECT_TRUE(player->debug_draw_hitbox);
     game->_draw_all(window);  // the overlay panel sits in the window's top-right corner
     const SDL_Color panel = get_pixel(window.surface(), 800 - 400, 200);
     EXPECT_LT(panel.b, 60);
-    push(key_press(SDLK_F12, KMOD_RCTRL | KMOD_RSHIFT));
+    push(key_down(SDLK_F12, KMOD_RCTRL | KMOD_RSHIFT));
     game->_handle_events(window);
     EXPECT_FALSE(player->debug_draw_hitbox);
 }

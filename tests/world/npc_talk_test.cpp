@@ -24,36 +24,19 @@
 #include "support/virtual_pad.h"
 #include "world/game_loop.h"
 #include "world_fixture.h"
+#include "support/synthetic_events.h"
 
 namespace vd {
 namespace {
 
+using test::key_down;
+using test::mouse_button;
+using test::push;
+
 using test::PrintedLines;
 using test::VirtualPad;
 
-SDL_Event key_down(SDL_Keycode key, Uint16 mod = KMOD_NONE) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    e.key.keysym.mod = mod;
-    return e;
-}
-
-SDL_Event mouse(Uint32 type, Uint8 button, SDL_Point at) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.button = button;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = at.x;
-    e.button.y = at.y;
-    return e;
-}
-
 SDL_Point centre(const SDL_Rect& r) { return SDL_Point{r.x + r.w / 2, r.y + r.h / 2}; }
-
-void push(SDL_Event e) { SDL_PushEvent(&e); }
 
 NpcDialogue two_pages(bool merchant) {
     NpcDialogue d;
@@ -125,19 +108,19 @@ TEST(DialogueWindow, PagesTurnWithEnterSpaceOrAClickAndTheLastOffersTradeToMerch
     const Case cases[] = {
         {"Enter turns the page", true, {key_down(SDLK_RETURN)}, 1, C::none},
         {"Space too", true, {key_down(SDLK_SPACE)}, 1, C::none},
-        {"a click in the box too", true, {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, box)}, 1, C::none},
-        {"a click outside does not", true, {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {5, 5})}, 0, C::none},
+        {"a click in the box too", true, {mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, box)}, 1, C::none},
+        {"a click outside does not", true, {mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {5, 5})}, 0, C::none},
         {"Enter on the last page trades", true, {key_down(SDLK_RETURN), key_down(SDLK_RETURN)}, 1, C::trade},
         {"Right, then Enter says farewell", true, {key_down(SDLK_RETURN), key_down(SDLK_RIGHT), key_down(SDLK_RETURN)}, 1,
          C::closed},
         {"the Trade button", true,
-         {key_down(SDLK_RETURN), mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, trade)}, 1, C::trade},
+         {key_down(SDLK_RETURN), mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, trade)}, 1, C::trade},
         {"the Farewell button", true,
-         {key_down(SDLK_RETURN), mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, farewell)}, 1, C::closed},
+         {key_down(SDLK_RETURN), mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, farewell)}, 1, C::closed},
         {"Escape on the first page", true, {key_down(SDLK_ESCAPE)}, 0, C::closed},
         {"a guide's last page closes", false, {key_down(SDLK_RETURN), key_down(SDLK_RETURN)}, 1, C::closed},
         {"a guide has no Trade button", false,
-         {key_down(SDLK_RETURN), mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, trade)}, 1, C::none},
+         {key_down(SDLK_RETURN), mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, trade)}, 1, C::none},
     };
     for (const Case& c : cases) {
         DialogueWindow window(two_pages(c.merchant), nullptr);
@@ -294,10 +277,10 @@ TEST_F(NpcTalkTest, ThePeopleOfTheMapStandInItsLayerAndOnlyTheOneInReachIsAskedB
         return SDL_Point{static_cast<int>((wx - cx) * 2 / 3), static_cast<int>((wy - cy) * 2 / 3)};
     };
     from = mark();
-    push(mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at_world(1750, 960)));
+    push(mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at_world(1750, 960)));
     frame();
     EXPECT_TRUE(sent_since(from, "npc_talk").empty());
-    push(mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at_world(1040, 960)));
+    push(mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, at_world(1040, 960)));
     frame();
     EXPECT_EQ(sent_since(from, "npc_talk").size(), 1u);
 
@@ -357,13 +340,13 @@ TEST_F(NpcTalkTest, TheShopBuysAndSellsByKeysAndMouseAndShowsGoldAndRefusals) {
          {{"npc_id", 11}, {"item_id", "health_potion"}, {"quantity", 5}}},
         {"Shift on what comes one at a time buys one", {key_down(SDLK_DOWN), key_down(SDLK_RETURN, KMOD_LSHIFT)},
          "shop_buy", {{"npc_id", 11}, {"item_id", "hand_axe"}, {"quantity", 1}}},
-        {"a click on a row buys it", {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, centre(shop.stock_row(0)))},
+        {"a click on a row buys it", {mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, centre(shop.stock_row(0)))},
          "shop_buy", {{"npc_id", 11}, {"item_id", "health_potion"}, {"quantity", 1}}},
-        {"a right click on the bag sells", {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, centre(shop.bag_cell(0)))},
+        {"a right click on the bag sells", {mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, centre(shop.bag_cell(0)))},
          "shop_sell", {{"npc_id", 11}, {"inventory_item_id", 77}, {"quantity", 1}}},
         {"dragging onto the stock sells",
-         {mouse(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, centre(shop.bag_cell(0))),
-          mouse(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, centre(shop.stock_row(1)))},
+         {mouse_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, centre(shop.bag_cell(0))),
+          mouse_button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, centre(shop.stock_row(1)))},
          "shop_sell", {{"npc_id", 11}, {"inventory_item_id", 77}, {"quantity", 1}}},
         {"Enter on the chosen bag item sells it", {key_down(SDLK_RETURN)}, "shop_sell",
          {{"npc_id", 11}, {"inventory_item_id", 77}, {"quantity", 1}}},

@@ -21,9 +21,15 @@
 #include "world/game_loop.h"
 #include "world/notice.h"
 #include "world_fixture.h"
+#include "support/synthetic_events.h"
 
 namespace vd {
 namespace {
+
+using test::key_down;
+using test::text_input;
+using test::left_click;
+using test::push;
 
 using test::PrintedLines;
 
@@ -31,42 +37,10 @@ Json enter_reply(Json features) {
     return Json{{"action", "enter_game_ok"}, {"player_data", Json::object()}, {"features", std::move(features)}};
 }
 
-SDL_Event key_press(SDL_Keycode key) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    return e;
-}
-
-void push(SDL_Event e) { SDL_PushEvent(&e); }
-
 // A key pressed and let go before the next frame: the frame counts it as held once.
 void tap(SDL_Keycode key) {
-    SDL_Event up = key_press(key);
-    up.type = SDL_KEYUP;
-    up.key.state = SDL_RELEASED;
-    push(key_press(key));
-    push(up);
-}
-
-SDL_Event text_input(const char* text) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-    return e;
-}
-
-SDL_Event left_click(int x, int y) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-    return e;
+    push(key_down(key));
+    push(test::key_up(key));
 }
 
 // Pixels of `rect` on `surface` that `match` picks.
@@ -205,7 +179,7 @@ TEST_F(PlayLoopHudTest, TheOverlayComesAtZeroHitPointsAndGoesOnTheReturn) {
     // Attack keys are off: X finds the slime in reach but sends nothing.
     server.settled_lines(client);
     const std::size_t before = sent_actions().size();
-    push(key_press(SDLK_x));
+    push(key_down(SDLK_x));
     game->_handle_events(window);
     EXPECT_EQ(sent_actions().size(), before);
 
@@ -214,7 +188,7 @@ TEST_F(PlayLoopHudTest, TheOverlayComesAtZeroHitPointsAndGoesOnTheReturn) {
     EXPECT_EQ(player->x, 1190);
     EXPECT_EQ(player->y, 895);
     EXPECT_EQ(player->current_hp, 100);
-    push(key_press(SDLK_x));
+    push(key_down(SDLK_x));
     game->_handle_events(window);
     const std::vector<std::string> after = sent_actions();
     ASSERT_EQ(after.size(), before + 1);  // the key works again
@@ -229,13 +203,13 @@ TEST_F(PlayLoopHudTest, WithoutAReturnTheOverlayOffersTheWayBackAfterTenSeconds)
     ASSERT_TRUE(game->play_hud->overlay().active());
 
     game->_update_all(9.0);
-    push(key_press(SDLK_RETURN));
+    push(key_down(SDLK_RETURN));
     game->_handle_events(window);
     EXPECT_FALSE(game->exiting_to_menu) << "not offered yet";
 
     game->_update_all(1.0);
     EXPECT_TRUE(game->play_hud->overlay().offers_return());
-    push(key_press(SDLK_RETURN));
+    push(key_down(SDLK_RETURN));
     game->_handle_events(window);
     EXPECT_TRUE(game->exiting_to_menu) << "the leave countdown of the game menu runs";
     // A stat update does not lift it: only the hit points the server reports do.
@@ -304,7 +278,7 @@ TEST_F(PlayLoopHudTest, ThePotionKeyAsksForTheFirstHealthPotionOnlyOfAServerThat
         game->inventory_window->handle_inventory_data(bag_with_potion());
         server.settled_lines(client);
         const std::size_t before = server.settled_messages(client).size();
-        push(key_press(SDLK_h));
+        push(key_down(SDLK_h));
         game->_handle_events(window);
         const std::vector<Json> sent = server.settled_messages(client);
         if (!c.sends) {
@@ -352,9 +326,9 @@ TEST_F(PlayLoopHudTest, AFallenPlayerNeitherRunsNorOpensTheChatLine) {
     EXPECT_EQ(player->x, x) << "the fallen player ran";
 
     const std::size_t from = server.settled_lines(client).size();
-    push(key_press(SDLK_RETURN));
+    push(key_down(SDLK_RETURN));
     push(text_input("help"));
-    push(key_press(SDLK_RETURN));
+    push(key_down(SDLK_RETURN));
     frame(window);
     EXPECT_FALSE(game->chat->typing());
     EXPECT_TRUE(sent_of("chat", from).empty()) << "the fallen player chatted";
@@ -364,9 +338,9 @@ TEST_F(PlayLoopHudTest, AFallenPlayerNeitherRunsNorOpensTheChatLine) {
     tap(SDLK_RIGHT);
     frame(window);
     EXPECT_GT(player->x, 1190) << "back on their feet the run key works";
-    push(key_press(SDLK_RETURN));
+    push(key_down(SDLK_RETURN));
     push(text_input("back"));
-    push(key_press(SDLK_RETURN));
+    push(key_down(SDLK_RETURN));
     frame(window);
     EXPECT_EQ(sent_of("chat", from), std::vector<std::string>{R"({"action":"chat","data":{"text":"back"}})"});
 }
@@ -439,7 +413,7 @@ TEST_F(PlayLoopHudTest, ThePotionKeySkipsAWornPotionAndSaysWhenTheBagHasNone) {
         game->_setup_loop_variables(window.surface());
         game->inventory_window->handle_inventory_data(Json{{"items", c.items}, {"equipped", Json::object()}});
         const std::size_t from = server.settled_lines(client).size();
-        push(key_press(SDLK_h));
+        push(key_down(SDLK_h));
         frame(window);
         EXPECT_EQ(sent_of("use_item", from), c.uses);
         EXPECT_EQ(game->notice.visible(), *c.notice != '\0');
