@@ -35,7 +35,7 @@ Json CharacterHandler::starting_stats() {
 
 std::optional<CharacterRow> CharacterHandler::_own_character(const SessionPtr& session, const Json& data) {
     auto id = get_integer(data, "char_id");
-    if (!id || !session->account_id) return std::nullopt;
+    if (!id || !session->account_id || deleting_->count(*id)) return std::nullopt;
     auto row = ctx_.characters.find(*id);
     if (!row || row->account_id != *session->account_id) return std::nullopt;
     return row;
@@ -109,15 +109,20 @@ void CharacterHandler::handle_delete_character(const SessionPtr& session, const 
         session->char_id.reset();
     }
     ctx_.world.forget(row->id);
-    // Behind the writes still queued for the character (they name its rows); answered once done.
+    // Behind the writes still queued for the character (they name its rows); answered once done,
+    // and until then no request finds it (an entry meanwhile would queue writes for a deleted row).
     const long long id = row->id;
     const long long account_id = row->account_id;
+    deleting_->insert(id);
     asio::io_context& io = ctx_.io;
     ctx_.writer.post(
         "the deletion of character " + std::to_string(id),
         [id, account_id](Database& db) { CharacterStore(db).remove(id, account_id); },
-        [&io, session, id] {
-            asio::post(io, [session, id] { session->send_json(Json{{"action", "delete_character_ok"}, {"char_id", id}}); });
+        [deleting = deleting_, &io, session, id] {
+            asio::post(io, [deleting, session, id] {
+                deleting->erase(id);
+                session->send_json(Json{{"action", "delete_character_ok"}, {"char_id", id}});
+            });
         });
 }
 

@@ -3,6 +3,7 @@
 #include "server/core/server_context.h"
 #include "server/handlers/action_table.h"
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -39,6 +40,9 @@ private:
 
     ServerContext& ctx_;
     std::set<std::string> hair_styles_;
+    // Characters whose deletion is queued and not yet written: gone for every request meanwhile.
+    // Shared with the writer's answer, which may come after this object is gone.
+    std::shared_ptr<std::set<long long>> deleting_ = std::make_shared<std::set<long long>>();
 };
 
 }  // namespace vd
