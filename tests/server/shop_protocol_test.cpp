@@ -107,6 +107,17 @@ protected:
         return st.step() ? st.column_int(0) : -1;
     }
 
+    // A statement of the test's own on the server's database (faults injected and healed).
+    void sql(const char* text) {
+        Database db(options.db_path);
+        db.prepare(text).run();
+    }
+    // From now on every write of a character's gold fails, until heal_gold().
+    void break_gold() {
+        sql("CREATE TRIGGER gold_fails BEFORE UPDATE OF gold ON characters BEGIN SELECT RAISE(ABORT, 'gold write failed'); END");
+    }
+    void heal_gold() { sql("DROP TRIGGER gold_fails"); }
+
     static Json inventory(Played& p) {
         p.c->send_json(Json{{"action", "get_inventory"}, {"data", Json::object()}});
         auto reply = p.log->take("inventory_data");
@@ -200,7 +211,9 @@ TEST_F(ShopScenario, PurchasesAndSalesChangeGoldAndBagExactlyAndRefuseWhatTheRul
             ASSERT_TRUE(update) << s.what;
             EXPECT_EQ((*update)["character"]["stats"]["gold"], s.gold_after) << s.what;
         }
-        EXPECT_EQ(stored_gold(p.char_id), s.gold_after) << s.what;
+        // The trade's write is queued: the database follows the gold in play.
+        EXPECT_TRUE(wait_until([&] { return stored_gold(p.char_id) == s.gold_after; }))
+            << s.what << ": " << stored_gold(p.char_id);
     }
     // 3 + 1 + 5 + 1 bought, 10 sold: none left. One axe, no cap.
     const Json bag = inventory(p);
@@ -258,7 +271,7 @@ TEST_F(ShopScenario, TheBagFullAndTheGoldLimitAreRefused) {
     EXPECT_EQ(trade(rich, "shop_buy", {{"npc_id", MIRA}, {"item_id", "hand_axe"}}).value("message", ""), "Your bag is full");
     // Onto the stack it still fits.
     EXPECT_EQ(trade(rich, "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}}).value("action", ""), "shop_bought");
-    EXPECT_EQ(stored_gold(rich.char_id), 10000 - 57 * 30 - 10);
+    EXPECT_TRUE(wait_until([&] { return stored_gold(rich.char_id) == 10000 - 57 * 30 - 10; })) << stored_gold(rich.char_id);
 
     Played wealthy = enter("wealth1", "Wealthy", SHOP, 1'000'000'000 - 1);
     const Json cap = item_of(wealthy, "leather_cap")["id"];
@@ -297,13 +310,7 @@ TEST_F(ShopScenario, ATradeWhoseWriteFailsIsWrittenWholeLaterAndAnEntryMeanwhile
     Played p = enter("broken1", "Broken", SHOP, 100);
     const Json cap = item_of(p, "leather_cap")["id"];
     const int potions = item_of(p, "health_potion")["quantity"].get<int>();
-    {
-        // The gold write, the second of each trade, fails from now on.
-        Database db(options.db_path);
-        db.prepare("CREATE TRIGGER gold_fails BEFORE UPDATE OF gold ON characters "
-                   "BEGIN SELECT RAISE(ABORT, 'gold write failed'); END")
-            .run();
-    }
+    break_gold();  // the gold write, the second of each trade, fails from now on
     LineCapture lines;
     struct Case {
         const char* what;
@@ -351,10 +358,7 @@ TEST_F(ShopScenario, ATradeWhoseWriteFailsIsWrittenWholeLaterAndAnEntryMeanwhile
     EXPECT_FALSE(item_of(back, "hand_axe").empty());
     EXPECT_TRUE(item_of(back, "leather_cap").empty());
 
-    {
-        Database db(options.db_path);
-        db.prepare("DROP TRIGGER gold_fails").run();
-    }
+    heal_gold();
     EXPECT_TRUE(wait_until([&] { return stored_gold(p.char_id) == 52; })) << stored_gold(p.char_id);
     EXPECT_EQ(stored_items()["health_potion"], potions + 2);
     EXPECT_EQ(stored_items()["hand_axe"], 1);
@@ -369,12 +373,7 @@ TEST_F(ShopScenario, TradesWaitForTheDatabaseOnceTheBacklogIsFull) {
     options.save_interval = 3600;
     start_server();
     Played p = enter("backlog1", "Backlog", SHOP, 100);
-    {
-        Database db(options.db_path);
-        db.prepare("CREATE TRIGGER gold_fails BEFORE UPDATE OF gold ON characters "
-                   "BEGIN SELECT RAISE(ABORT, 'gold write failed'); END")
-            .run();
-    }
+    break_gold();  // the writer is held back: every trade waits behind the first
     const Json buy = {{"npc_id", MIRA}, {"item_id", "health_potion"}};
     for (long long gold : {90, 80, 70}) EXPECT_EQ(trade(p, "shop_buy", buy)["data"]["gold"], gold);
     const Json refused = trade(p, "shop_buy", buy);
@@ -386,10 +385,7 @@ TEST_F(ShopScenario, TradesWaitForTheDatabaseOnceTheBacklogIsFull) {
     ASSERT_TRUE(move);
     EXPECT_EQ(move->value("message", ""), "The server is busy; try again");
     EXPECT_EQ(trade(p, "npc_talk", {{"npc_id", MIRA}}).value("action", ""), "npc_dialogue");  // writes nothing
-    {
-        Database db(options.db_path);
-        db.prepare("DROP TRIGGER gold_fails").run();
-    }
+    heal_gold();
     ASSERT_TRUE(wait_until([&] { return stored_gold(p.char_id) == 70; })) << stored_gold(p.char_id);
     EXPECT_EQ(trade(p, "shop_buy", buy)["data"]["gold"], 60);
 }
@@ -403,22 +399,15 @@ TEST_F(ShopScenario, ASaveQueuedBeforeATradeNeverWritesTheOldGoldBack) {
     start_server();
     Played p = enter("racer1", "Racer", SHOP, 100);
     const int potions = item_of(p, "health_potion")["quantity"].get<int>();
-    {
-        Database db(options.db_path);
-        db.prepare("CREATE TRIGGER stale_save_fails BEFORE UPDATE OF x ON characters WHEN NEW.x = 1210.0 "
-                   "BEGIN SELECT RAISE(ABORT, 'injected fault'); END")
-            .run();
-    }
+    sql("CREATE TRIGGER stale_save_fails BEFORE UPDATE OF x ON characters WHEN NEW.x = 1210.0 "
+        "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
     LineCapture lines;
     p.c->send_json(Json{{"action", "update_state"}, {"data", {{"position", {1210.0, 895}}, {"direction", "left"}}}});
     ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Save failed, trying again") > 0; }));
     const Json bought = trade(p, "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}});
     ASSERT_EQ(bought.value("action", ""), "shop_bought") << bought.dump();
     EXPECT_EQ(bought["data"]["gold"], 90);
-    {
-        Database db(options.db_path);
-        db.prepare("DROP TRIGGER stale_save_fails").run();
-    }
+    sql("DROP TRIGGER stale_save_fails");
     const auto stored_x = [&] {
         Database db(options.db_path);
         auto st = db.prepare("SELECT x FROM characters WHERE id = ?1");
