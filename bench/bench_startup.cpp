@@ -1,10 +1,13 @@
 // Start-up to the first title menu frame: a fresh copy of this program, started with
 // VALDRENN_BENCH_STARTUP_CHILD set, brings up the media layer, the audio, the window and the
-// title menu, presents the menu's first frame and exits at once. The time is measured from the
+// title menu (its backdrop and font looked up on a worker meanwhile, as the client does), presents the
+// menu's first frame and exits at once. The time is measured from the
 // spawn to the child's exit, so loading the program is counted.
 #include "bench_registry.h"
 
+#include "app/startup_prefetch.h"
 #include "audio/audio_manager.h"
+#include "core/resource_path.h"
 #include "core/config.h"
 #include "gfx/media.h"
 #include "gfx/window.h"
@@ -28,13 +31,14 @@ const bool startup_child = [] {
     if (!std::getenv(CHILD_FLAG)) return false;
     int code = 1;
     {
+        vd::StartupPrefetch prefetch(vd::get_asset_path(vd::Menu::BACKDROP), vd::config().FONT_NAME);
         vd::MediaLayer media;
         vd::AudioManager audio;
         audio.set_music_volume(vd::config().Music_Volume);
         audio.play_music("background_menu");
         vd::Window window(vd::config().SCREEN_WIDTH, vd::config().SCREEN_HEIGHT, false, "Valdrenn");
         if (window.get()) {
-            vd::Menu menu(window, audio);
+            vd::Menu menu(window, audio, prefetch.take_backdrop(nullptr));
             menu.draw();
             window.present();
             code = 0;

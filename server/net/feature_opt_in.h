@@ -15,8 +15,8 @@ namespace vd {
 class FeatureOptIn {
 public:
     // The additions this server speaks, in the order "enter_game_ok" lists them.
-    static constexpr std::array<std::string_view, 7> OFFERED = {"vitals", "death", "rewards", "potions", "chat",
-                                                                "travel", "shop"};
+    static constexpr std::array<std::string_view, 8> OFFERED = {"vitals", "death", "rewards", "potions", "chat",
+                                                                "travel", "shop", "swings"};
     // A "client_features" list is read up to this many entries; longer names are skipped.
     static constexpr std::size_t MAX_ENTRIES = 32;
     static constexpr std::size_t MAX_NAME_BYTES = 32;

@@ -128,6 +128,18 @@ SharedLine World::_despawn_line(long long char_id) {
     return make_line(Json{{"action", "player_despawn"}, {"char_id", char_id}});
 }
 
+void World::_show_swing(MapInstance& m, const OnlinePlayer& p, const std::string& direction) {
+    // Only those who see the player and asked for others' swings; the line is made for the first of them.
+    SharedLine line;
+    for (long long id : m.interest().seen_by(p.char_id())) {
+        OnlinePlayer* other = player(id);
+        if (!other || !other->session || !PlayLoopRules::opted_in(*other, "swings")) continue;
+        if (!line)
+            line = make_line(Json{{"action", "player_swing"}, {"data", {{"id", p.char_id()}, {"direction", direction}}}});
+        other->session->send(line);
+    }
+}
+
 void World::move_player(OnlinePlayer& p, double x, double y) {
     p.row.x = x;
     p.row.y = y;
@@ -346,6 +358,7 @@ std::optional<std::string> World::attack(OnlinePlayer& p, const Json& data, doub
 
     p.last_attack_time = now;
     rules_.on_attack(p, now);
+    _show_swing(m, p, dir);
     // Attack and strength as the status window shows them (worn items included), plus the weapon's damage.
     const double base = p.stat("ATT") + p.stat("STR") / 5.0 + p.equipment.weapon.damage;
     std::uniform_real_distribution<double> roll(0.85, 1.15);

@@ -90,6 +90,8 @@ private:
     void _tell(const std::vector<long long>& ids, const SharedLine& line);
     static SharedLine _spawn_line(const OnlinePlayer& p);
     static SharedLine _despawn_line(long long char_id);
+    // A granted attack, shown to those around who take the "swings" addition.
+    void _show_swing(MapInstance& m, const OnlinePlayer& p, const std::string& direction);
     void _send(OnlinePlayer& p, const Json& message);
     void _send_character_update(OnlinePlayer& p);
     void _kill_enemy(MapInstance& m, ServerEnemy& enemy, OnlinePlayer& killer, double now);

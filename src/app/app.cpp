@@ -1,6 +1,8 @@
 #include "app/app.h"
 
 #include "app/command_line.h"
+#include "app/startup_prefetch.h"
+#include "core/resource_path.h"
 #include "audio/audio_manager.h"
 #include "sound/focus_mute.h"
 #include "common/print_line.h"
@@ -23,15 +25,23 @@
 
 namespace vd {
 
-App::App(GameClient& client, AudioManager& audio, Window& window)
-    : client_(client), audio_(audio), window_(window), login_(std::make_unique<Login>(window, client)) {}
+App::App(GameClient& client, AudioManager& audio, Window& window, StartupPrefetch* prefetch)
+    : client_(client), audio_(audio), window_(window), login_(std::make_unique<Login>(window, client)),
+      prefetch_(prefetch) {}
 
 App::~App() = default;
 
 std::optional<std::string> App::title_choice() {
     // The menu's pictures (its backdrop as loaded and scaled to the window) go as soon as it is left:
     // a stay in the world does not hold them.
-    Menu menu(window_, audio_);
+    SurfacePtr backdrop;
+    if (prefetch_) {
+        std::string error;
+        backdrop = prefetch_->take_backdrop(&error);
+        if (!error.empty()) print_line("[!] Failed to load menu background: " + error);
+        prefetch_ = nullptr;  // later menus read their own
+    }
+    Menu menu(window_, audio_, std::move(backdrop));
     menu.set_connection(&client_);
     return menu.run();
 }
@@ -115,6 +125,8 @@ int run_app(const ClientOptions& options) {
     bootstrap_config();
     load_config();
     apply_client_options(options);
+    // Made on a worker while the media layer, the connection, the audio and the window come up.
+    StartupPrefetch prefetch(get_asset_path(Menu::BACKDROP), config().FONT_NAME);
     MediaLayer media;
     if (!media.ok()) return 1;
     int exit_code = 0;
@@ -134,7 +146,7 @@ int run_app(const ClientOptions& options) {
         if (!window.get()) {
             exit_code = 1;
         } else {
-            App app(client, audio, window);
+            App app(client, audio, window, &prefetch);
             app.title_loop();
         }
         AudioManager::shutdown();

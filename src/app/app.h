@@ -12,6 +12,7 @@ class AudioManager;
 struct ClientOptions;
 class GameClient;
 class Login;
+class StartupPrefetch;
 class Window;
 
 // Runs the whole client: start-up, the title loop and the screens; returns the exit code.
@@ -20,7 +21,8 @@ int run_app(const ClientOptions& options);
 
 class App {
 public:
-    App(GameClient& client, AudioManager& audio, Window& window);
+    // `prefetch`: what the first title menu takes ready-made (may be null).
+    App(GameClient& client, AudioManager& audio, Window& window, StartupPrefetch* prefetch = nullptr);
     ~App();
 
     // Runs the title menu again and again until "exit", no result or "quit" from play.
@@ -41,6 +43,7 @@ private:
     Window& window_;
     // The one login screen of the run: it keeps its logged-in flag and the character list.
     std::unique_ptr<Login> login_;
+    StartupPrefetch* prefetch_;
 };
 
 }  // namespace vd

@@ -4,6 +4,7 @@
 #include "entities/entity_id.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vd {
 
@@ -13,6 +14,28 @@ Player* NetworkedPlayers::find(const Json& char_id) {
     for (auto& [id, player] : other_players)
         if (id == char_id) return &player;
     return nullptr;
+}
+
+const Player* NetworkedPlayers::find(const Json& char_id) const {
+    for (const auto& [id, player] : other_players)
+        if (id == char_id) return &player;
+    return nullptr;
+}
+
+bool NetworkedPlayers::handle_swing(const Json& data) {
+    const Json* id = find_field(data, "id");
+    const std::optional<std::string> direction = get_string(data, "direction");
+    if (!id || !(id->is_number() || id->is_string()) || !direction || (*direction != "left" && *direction != "right"))
+        return false;
+    Player* figure = find(*id);
+    if (!figure) return true;
+    figure->direction = *direction;
+    figure->attacking = true;
+    figure->current_state = "attack";
+    figure->current_frame = 0;
+    figure->frame_timer = 0;
+    figure->attack_idle_timer = 0.0;
+    return true;
 }
 
 Json NetworkedPlayers::ids() const {
@@ -73,11 +96,26 @@ void NetworkedPlayers::handle_despawn(const Json& char_id) {
     print_line("[Network] Removed sprite for player (ID: " + display_or_none(&char_id) + ")");
 }
 
-void NetworkedPlayers::update(double /*dt*/) {
+void NetworkedPlayers::update(double dt) {
     for (auto& [id, player] : other_players) {
         player.x += (player.target_x - player.x) * LERP_FACTOR;
         player.y += (player.target_y - player.y) * LERP_FACTOR;
         player.update_animation();
+        _end_stance(player, dt);
+    }
+}
+
+void NetworkedPlayers::_end_stance(Player& figure, double dt) {
+    if (figure.attacking || figure.current_state != "attack_idle") return;
+    // The swing's last frame started the stance; it ends after a while, or at once when the figure moves.
+    if (figure.attack_idle_timer > SWING_STANCE_SECONDS) figure.attack_idle_timer = SWING_STANCE_SECONDS;
+    figure.attack_idle_timer -= std::isfinite(dt) && dt > 0 ? dt : 0.0;
+    const bool moving = std::fabs(figure.target_x - figure.x) > 1.0 || std::fabs(figure.target_y - figure.y) > 1.0;
+    if (figure.attack_idle_timer <= 0 || moving) {
+        figure.attack_idle_timer = 0.0;
+        figure.current_state = "idle";
+        figure.current_frame = 0;
+        figure.frame_timer = 0;
     }
 }
 

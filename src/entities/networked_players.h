@@ -23,12 +23,19 @@ public:
     void handle_update(const Json& player_data);
     // "player_despawn".
     void handle_despawn(const Json& char_id);
+    // "player_swing" (the "swings" addition): the figure swings towards the side given; false when the
+    // data is malformed (an unknown id is no fault: the figure may have just left).
+    bool handle_swing(const Json& data);
 
-    // dt is not used: the glide is a fixed fraction per frame.
+    // After a swing a figure stands ready this long, unless it moves on.
+    static constexpr double SWING_STANCE_SECONDS = 1.5;
+
+    // The glide is a fixed fraction per frame; dt (seconds) counts down a stance after a swing.
     void update(double dt);
     void draw(SDL_Surface* surface, int cam_x, int cam_y);
 
     Player* find(const Json& char_id);
+    const Player* find(const Json& char_id) const;
     // The ids shown, in insertion order, as a JSON array (for log lines).
     Json ids() const;
 
@@ -38,6 +45,7 @@ public:
 
 private:
     void _add_or_update(const Json& player_data);
+    static void _end_stance(Player& figure, double dt);
 };
 
 }  // namespace vd

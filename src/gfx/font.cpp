@@ -84,6 +84,8 @@ Font Font::open(const std::string& path, int points) {
 
 Font Font::default_font(int size) { return open(default_font_path(), static_cast<int>(size * 0.6875)); }
 
+void Font::look_up(const std::string& family) { find_system_font(family); }
+
 Font Font::system(const std::string& family, int size) {
     std::string path = find_system_font(family);
     if (!path.empty()) {

@@ -15,6 +15,8 @@ public:
     Font() = default;
     // A system font found by family name (fontconfig) at a pixel size; the default font when none is found.
     static Font system(const std::string& family, int size);
+    // Finds the family's file in the system's font list ahead of its first use (any thread).
+    static void look_up(const std::string& family);
     // The text renderer's default font (FreeSans Bold), sized like a classic default font: size * 0.6875 points.
     static Font default_font(int size);
     // A font file at a size; the default font at that size when the file cannot be opened.

@@ -16,8 +16,8 @@ namespace vd {
 class ServerFeatures {
 public:
     // The additions this client speaks.
-    static constexpr std::array<std::string_view, 7> SUPPORTED = {"vitals", "death", "rewards", "potions", "chat",
-                                                                  "travel", "shop"};
+    static constexpr std::array<std::string_view, 8> SUPPORTED = {"vitals", "death", "rewards", "potions", "chat",
+                                                                  "travel", "shop", "swings"};
     // A "features" array longer than this is read up to here; longer names are skipped.
     static constexpr std::size_t MAX_ENTRIES = 32;
     static constexpr std::size_t MAX_NAME_BYTES = 32;

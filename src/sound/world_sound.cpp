@@ -3,6 +3,7 @@
 #include "audio/audio_manager.h"
 #include "entities/client_enemy_manager.h"
 #include "entities/enemy.h"
+#include "entities/networked_players.h"
 #include "sound/effect_names.h"
 #include "sound/sound_placement.h"
 
@@ -33,11 +34,13 @@ const std::map<std::string, WorldSound::Handler, std::less<>>& WorldSound::handl
         {"reward", &WorldSound::_reward},
         {"item_used", &WorldSound::_potion},
         {"chat_message", &WorldSound::_chat},
+        {"player_swing", &WorldSound::_other_swing},
     };
     return table;
 }
 
-void WorldSound::hear(const Json& message, const ClientEnemyManager& enemies, SDL_Rect view) {
+void WorldSound::hear(const Json& message, const ClientEnemyManager& enemies, SDL_Rect view,
+                      const NetworkedPlayers* players) {
     if (!message.is_object()) return;
     // A refused request: the player asked for something the server would not do.
     if (string_or(message, "status", "") == "error") {
@@ -46,7 +49,7 @@ void WorldSound::hear(const Json& message, const ClientEnemyManager& enemies, SD
     }
     const auto handler = handlers().find(string_or(message, "action", ""));
     if (handler == handlers().end()) return;
-    (this->*(handler->second))(object_or_empty(message, "data"), Scene{enemies, view});
+    (this->*(handler->second))(object_or_empty(message, "data"), Scene{enemies, view, players});
 }
 
 void WorldSound::after_input(bool attacking, bool fallen) {
@@ -102,6 +105,16 @@ void WorldSound::_chat(const Json& data, const Scene&) {
     // The speaker gets a copy of its own whisper: only one that arrives from someone else sounds.
     const Json* from = find_field(data, "from_id");
     if (string_or(data, "kind", "") == "whisper" && !(from && *from == own_id_)) _play(sfx::WHISPER);
+}
+
+void WorldSound::_other_swing(const Json& data, const Scene& scene) {
+    const Json* id = find_field(data, "id");
+    if (!id || !scene.players || *id == own_id_) return;
+    const Player* figure = scene.players->find(*id);
+    if (!figure) return;
+    const std::optional<SoundPlacement> where = SoundPlacement::in_view(
+        figure->x + figure->collision_width / 2.0, figure->y + figure->collision_height / 2.0, scene.view);
+    if (where) audio_.play_sound(std::string(sfx::SWING), &*where);
 }
 
 void WorldSound::_at_enemy(std::string_view sound, const Json* id, const Scene& scene) {

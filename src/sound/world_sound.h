@@ -20,13 +20,16 @@ namespace vd {
 class AudioManager;
 class ClientEnemyManager;
 class Enemy;
+class NetworkedPlayers;
 
 class WorldSound {
 public:
     WorldSound(AudioManager& audio, Json own_id);
 
-    // A server message; `view` is the part of the world on screen (world pixels).
-    void hear(const Json& message, const ClientEnemyManager& enemies, SDL_Rect view);
+    // A server message; `view` is the part of the world on screen (world pixels); `players`, the
+    // other players on the map, places their swings.
+    void hear(const Json& message, const ClientEnemyManager& enemies, SDL_Rect view,
+              const NetworkedPlayers* players = nullptr);
     // After the frame's input: whether the player is attacking and whether it has fallen.
     void after_input(bool attacking, bool fallen);
     // The player went through a portal to another map.
@@ -39,6 +42,7 @@ private:
     struct Scene {
         const ClientEnemyManager& enemies;
         SDL_Rect view;
+        const NetworkedPlayers* players;
     };
     using Handler = void (WorldSound::*)(const Json& data, const Scene& scene);
     static const std::map<std::string, Handler, std::less<>>& handlers();
@@ -50,6 +54,7 @@ private:
     void _reward(const Json& data, const Scene& scene);
     void _potion(const Json& data, const Scene& scene);
     void _chat(const Json& data, const Scene& scene);
+    void _other_swing(const Json& data, const Scene& scene);
     // `sound` where the enemy `id` is, when it is known and near enough to be heard.
     void _at_enemy(std::string_view sound, const Json* id, const Scene& scene);
     void _play(std::string_view sound);

@@ -22,9 +22,10 @@
 
 namespace vd {
 
-Menu::Menu(Window& window, AudioManager& audio) : window_(window), audio_(audio) {
+Menu::Menu(Window& window, AudioManager& audio, SurfacePtr backdrop)
+    : window_(window), audio_(audio), background_image_(std::move(backdrop)) {
     std::string error;
-    background_image_ = load_image(get_asset_path("images/ui/menu_bg.png"), &error);
+    if (!background_image_) background_image_ = load_image(get_asset_path(BACKDROP), &error);
     if (!background_image_) print_line("[!] Failed to load menu background: " + error);
     SDL_GetMouseState(&pointer_.x, &pointer_.y);
     last_pointer_ = pointer_;
@@ -33,7 +34,13 @@ Menu::Menu(Window& window, AudioManager& audio) : window_(window), audio_(audio)
 
 void Menu::rebuild_for_size() {
     const int w = config().SCREEN_WIDTH, h = config().SCREEN_HEIGHT;
-    if (background_image_) background_ = scale(background_image_.get(), w, h);
+    // A picture of the window's size is drawn as it is, not copied.
+    background_scaled_.reset();
+    background_ = background_image_.get();
+    if (background_image_ && (background_image_->w != w || background_image_->h != h)) {
+        background_scaled_ = scale(background_image_.get(), w, h);
+        background_ = background_scaled_.get();
+    }
     font_ = Font::system(config().FONT_NAME, std::max(20, static_cast<int>(h * 0.04)));
     status_font_ = Font::system(config().FONT_NAME, std::max(16, h / 40));
     last_w_ = w;
@@ -45,7 +52,7 @@ void Menu::draw() {
     SDL_Surface* screen = window_.surface();
     if (!screen) return;
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-    if (background_) blit(background_.get(), screen, 0, 0);
+    if (background_) blit(background_, screen, 0, 0);
     const int w = last_w_, h = last_h_;
     const int spacing = std::max(40, static_cast<int>(h * 0.06));
     for (int i = 0; i < 3; ++i) {

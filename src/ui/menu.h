@@ -18,7 +18,8 @@ class Window;
 
 class Menu {
 public:
-    Menu(Window& window, AudioManager& audio);
+    // `backdrop`: the title picture already decoded (null: the menu reads it itself).
+    Menu(Window& window, AudioManager& audio, SurfacePtr backdrop = nullptr);
 
     // Shows the menu until an option is chosen; returns "start", "settings" or "exit".
     // Closing the window ends the program at once.
@@ -32,6 +33,7 @@ public:
     void update_hover(SDL_Point pointer);
     std::optional<std::string> handle_event(const SDL_Event& event);
 
+    static constexpr const char* BACKDROP = "images/ui/menu_bg.png";  // under the asset folder
     static constexpr std::array<const char*, 3> options{"Start", "Settings", "Exit"};
     static constexpr std::array<const char*, 3> results{"start", "settings", "exit"};
     int selected = 0;
@@ -45,7 +47,8 @@ private:
     FrameHook frame_hook_;
     const GameClient* client_ = nullptr;
     SurfacePtr background_image_;
-    SurfacePtr background_;
+    SurfacePtr background_scaled_;           // only when the window's size differs from the picture's
+    const SDL_Surface* background_ = nullptr;  // the one drawn
     Font font_;
     Font status_font_;
     SDL_Point pointer_{-1, -1};

@@ -241,7 +241,8 @@ void GameLoop::_apply_server_messages() {
         held_messages_.pop_front();
         try {
             const auto [cam_x, cam_y] = stay_->camera_offset();
-            sound_->hear(message, *stay_->enemy_manager, SDL_Rect{cam_x, cam_y, BASE_WIDTH, BASE_HEIGHT});
+            sound_->hear(message, *stay_->enemy_manager, SDL_Rect{cam_x, cam_y, BASE_WIDTH, BASE_HEIGHT},
+                         stay_->networked_players.get());
             handle_server_message(message);
         } catch (const std::exception& e) {
             // A failing rule ends the handling of that message only.

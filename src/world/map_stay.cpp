@@ -194,6 +194,10 @@ void MapStay::register_routes() {
     });
     routes_.add("attack_ok", [this](const Json& m) { on_attack_ok(m); });
     routes_.add("player_damaged", [this](const Json& m) { on_player_damaged(m); });
+    routes_.add("player_swing", [this](const Json& m) {
+        if (!networked_players->handle_swing(object_or_empty(m, "data")))
+            print_line("[!] Ignored malformed player_swing from the server");
+    }, "swings");
 }
 
 void MapStay::on_snapshot(const Json& message) {

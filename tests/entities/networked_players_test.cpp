@@ -147,6 +147,41 @@ TEST_F(NetworkedPlayersTest, GlideCoversAQuarterPerFrameWhateverTheFrameTime) {
     EXPECT_NEAR(players.find(Json(3))->x, 100, 0.02);
 }
 
+// A swing the server shows: the figure faces the side given and plays its attack, then stands ready for
+// a while and goes back to idle, at once when it moves on. Malformed data is refused; an id not shown
+// (a figure that has just left) is no fault.
+TEST_F(NetworkedPlayersTest, ASwingPlaysTheAttackAndTheStanceEnds) {
+    players.handle_spawn(record(3, 100, 100));
+    Player* p = players.find(Json(3));
+    const auto swing_through = [&](const char* side) {
+        ASSERT_TRUE(players.handle_swing(Json{{"id", 3}, {"direction", side}}));
+        EXPECT_TRUE(p->attacking);
+        EXPECT_EQ(p->current_state, "attack");
+        EXPECT_EQ(p->direction, side);
+        for (int frame = 0; frame < 600 && p->attacking; ++frame) players.update(1.0 / 60);
+        EXPECT_FALSE(p->attacking);
+        EXPECT_EQ(p->current_state, "attack_idle");
+    };
+    swing_through("left");
+    for (int i = 0; i < 60; ++i) players.update(1.0 / 60);
+    EXPECT_EQ(p->current_state, "attack_idle") << "still ready after a second";
+    for (int i = 0; i < 40; ++i) players.update(1.0 / 60);
+    EXPECT_EQ(p->current_state, "idle") << "back to idle after a second and a half";
+
+    swing_through("right");
+    players.handle_update(Json{{"id", 3}, {"x", 400}, {"y", 100}});
+    players.update(1.0 / 60);
+    EXPECT_EQ(p->current_state, "idle") << "moving on ends the stance";
+
+    const Json malformed[] = {Json{{"direction", "left"}}, Json{{"id", 3}}, Json{{"id", 3}, {"direction", "up"}},
+                              Json{{"id", 3}, {"direction", 5}}, Json{{"id", Json::object()}, {"direction", "left"}}};
+    for (const Json& data : malformed) {
+        EXPECT_FALSE(players.handle_swing(data)) << data.dump();
+        EXPECT_FALSE(p->attacking) << data.dump();
+    }
+    EXPECT_TRUE(players.handle_swing(Json{{"id", 99}, {"direction", "left"}}));
+}
+
 TEST_F(NetworkedPlayersTest, DrawGoesThroughEveryFigureWithoutSheets) {
     players.handle_snapshot(Json::array({record(3, 10, 10), record(4, 2000, 10)}));
     auto surface = test::blank_surface();

@@ -47,7 +47,7 @@ TEST_F(FeatureAnnouncement, EnterGameOkOffersTheAdditionsAndTheClientLineGetsNoR
     auto c = enter_world("announce1", "Annabel", &entered);
     ASSERT_TRUE(entered.contains("features"));
     // Every addition this server has, in the order docs/protocol.md lists them.
-    EXPECT_EQ(entered["features"], Json::parse(R"(["vitals","death","rewards","potions","chat","travel","shop"])"));
+    EXPECT_EQ(entered["features"], Json::parse(R"(["vitals","death","rewards","potions","chat","travel","shop","swings"])"));
     EXPECT_TRUE(entered["player_data"].is_object());
 
     // Not logged in: refused like any request.

@@ -336,6 +336,39 @@ TEST_F(PlayLoopScenario, AClientThatDidNotOptInKeepsTheBaseProtocol) {
         EXPECT_EQ(p.log->count(addition), 0u) << addition;
 }
 
+// A granted attack is shown to the players around who asked for others' swings ("swings"), with the
+// side the attacker faces; not to the attacker, not to a client that did not ask, and not for a refused
+// attack.
+TEST_F(PlayLoopScenario, AGrantedSwingIsShownToThoseAroundWhoAskedForIt) {
+    write_catalogues(Json::array({{{"kind", "prey"}, {"x", 1300}}}));
+    start_server();
+    const Json striker_record = new_character("swing01", "Striker");
+    const Json fan_record = new_character("swing02", "Fan");
+    const Json plain_record = new_character("swing03", "Plain");
+    Played striker = play("swing01", striker_record["id"], Json::array({"vitals", "swings"}));
+    Played fan = play("swing02", fan_record["id"], Json::array({"swings"}));
+    Played plain = play("swing03", plain_record["id"], ALL_FEATURES);
+    // Each connection's opt-in is taken before its answer to a request made after it.
+    const auto settled = [](Played& p) {
+        return !send_and_take(p, Json{{"action", "get_inventory"}, {"data", Json::object()}}, "inventory_data").empty();
+    };
+    for (Played* p : {&striker, &fan, &plain}) ASSERT_TRUE(settled(*p));
+
+    ASSERT_EQ(attack(striker, first_enemy(striker.entered)).value("action", ""), "attack_ok");
+    auto swing = fan.log->take("player_swing");
+    ASSERT_TRUE(swing);
+    EXPECT_EQ((*swing)["data"], (Json{{"id", striker_record["id"]}, {"direction", "right"}}));
+
+    // A refused attack swings nothing for the others.
+    striker.c->send_json(Json{{"action", "attack"},
+                              {"data", {{"target_id", 999999}, {"position", {1200, 895}}, {"direction", "left"}}}});
+    ASSERT_TRUE(striker.log->take("error"));
+    for (Played* p : {&striker, &fan, &plain}) {
+        ASSERT_TRUE(settled(*p));
+        EXPECT_FALSE(p->log->take("player_swing", 0.0)) << p->entered["player_data"]["name"];
+    }
+}
+
 // ---- the rules on their own, on a clock the test sets ----
 
 TEST(PlayLoopRules, RegenerationWaitsFiveQuietSecondsThenGivesTwoPercentASecond) {

@@ -8,6 +8,7 @@
 #include "sound/focus_mute.h"
 #include "sound/menu_sound.h"
 #include "sound/sound_placement.h"
+#include "entities/networked_players.h"
 #include "sound/world_sound.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,32 @@ TEST(WorldSound, TheSwingTheFallTheReturnAndTravel) {
     Mix_HaltChannel(-1);
     sound.travelled();
     EXPECT_EQ(sounding(audio), std::multiset<std::string>{"portal"});
+}
+
+// Another player's swing is heard from where its figure stands: not beyond a screen width, not for
+// a figure that is not shown, and not for the player's own id.
+TEST(WorldSound, AnotherPlayersSwingIsHeardWhereItStands) {
+    test::DiskAudio disk;
+    AudioManager audio;
+    ClientEnemyManager enemies;
+    NetworkedPlayers players(Json(7));
+    players.handle_spawn(Json{{"id", 3}, {"name", "Near"}, {"x", 1500}, {"y", 500}});
+    players.handle_spawn(Json{{"id", 4}, {"name", "Far"}, {"x", 9000}, {"y", 500}});
+    const SDL_Rect view{0, 0, 1920, 1080};
+    WorldSound sound(audio, Json(7));
+    struct Case {
+        Json id;
+        bool with_players;
+        std::multiset<std::string> heard;
+    };
+    const Case cases[] = {{3, true, {"swing"}}, {4, true, {}}, {99, true, {}}, {7, true, {}}, {3, false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id.dump() + (c.with_players ? "" : " without the figures"));
+        Mix_HaltChannel(-1);
+        sound.hear(Json{{"action", "player_swing"}, {"data", {{"id", c.id}, {"direction", "left"}}}}, enemies, view,
+                   c.with_players ? &players : nullptr);
+        EXPECT_EQ(sounding(audio), c.heard);
+    }
 }
 
 TEST(MenuSound, MovesTickAndChoicesChime) {
