@@ -175,7 +175,7 @@ struct Round {
     vd::AccountStore accounts{db};
     vd::CharacterStore characters{db};
     vd::InventoryStore inventory_store{db};
-    vd::Inventory inventory{inventory_store, *sh.items};
+    vd::Inventory inventory{inventory_store, *sh.items, writer};
     std::mt19937 rng{7};
     vd::World world{sh.options, *sh.enemies, inventory, writer, rng};
     vd::Cluster cluster{db, db_path, "fuzz", sh.io};

@@ -109,7 +109,7 @@ unsigned short GameServer::start() {
     }
     s.items = std::make_unique<ItemCatalogue>(ItemCatalogue::load((std::filesystem::path(data_dir) / "items.json").string()));
     s.enemies = std::make_unique<EnemyCatalogue>(EnemyCatalogue::load((std::filesystem::path(data_dir) / "enemies.json").string()));
-    s.inventory = std::make_unique<Inventory>(*s.inventory_store, *s.items);
+    s.inventory = std::make_unique<Inventory>(*s.inventory_store, *s.items, *s.writer);
     s.rng.seed(options_.random_seed ? options_.random_seed
                                     : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     s.world = std::make_unique<World>(options_, *s.enemies, *s.inventory, *s.writer, s.rng);

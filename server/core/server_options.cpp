@@ -34,6 +34,10 @@ CommandLineResult parse_command_line(int argc, char** argv) {
         ->type_name("DIR");
     app.add_option("--save-interval", options.save_interval, "Seconds between saves of the characters in the world")
         ->type_name("SECONDS")->capture_default_str()->check(CLI::Range(1.0, 86400.0));
+    app.add_option("--write-backlog", options.write_backlog,
+                   "Writes of play queued for the database beyond which requests that write (trades, bag changes, "
+                   "potions) are refused until it catches up")
+        ->type_name("N")->capture_default_str()->check(CLI::Range(1, 1000000));
     app.add_option("--login-timeout", options.login_timeout,
                    "Seconds a new connection has to log in before it is closed (0: no limit)")
         ->type_name("SECONDS")->capture_default_str()->check(CLI::Range(0.0, 86400.0));

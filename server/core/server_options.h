@@ -15,6 +15,9 @@ struct ServerOptions {
     bool debug_hitbox = false;
     bool debug_chat = false;           // chat lines' text in the log, not only the ids
     double save_interval = 30.0;       // seconds between saves of the players in the world
+    // Writes of play queued and not yet written beyond which the requests that write are refused
+    // until the database catches up (a flood of trades cannot grow the queue without end).
+    int write_backlog = 2000;
     int tick_rate = 25;                // world ticks per second
     double attack_cooldown = 0.2;      // seconds between two granted attacks of one character
     double respawn_delay = 10.0;       // seconds before a killed enemy comes back

@@ -85,14 +85,41 @@ std::optional<std::string> InventoryStore::equipped_slot_of(long long character_
 }
 
 long long InventoryStore::insert(const InventoryRow& row) {
-    auto st = db_.prepare(
-        "INSERT INTO inventory_items (character_id, item_id, slot_position, quantity, current_durability, "
-        "max_durability) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    // PostgreSQL takes no NULL for an id it would give: the column is left out instead.
+    auto st = db_.prepare(row.id > 0 ? "INSERT INTO inventory_items (character_id, item_id, slot_position, quantity, "
+                                       "current_durability, max_durability, id) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"
+                                     : "INSERT INTO inventory_items (character_id, item_id, slot_position, quantity, "
+                                       "current_durability, max_durability) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     st.bind(1, row.character_id).bind(2, row.item_id).bind(3, row.slot_position).bind(4, row.quantity);
     if (row.current_durability) st.bind(5, *row.current_durability); else st.bind_null(5);
     if (row.max_durability) st.bind(6, *row.max_durability); else st.bind_null(6);
+    if (row.id > 0) st.bind(7, row.id);
     st.run();
-    return db_.last_insert_id();
+    return row.id > 0 ? row.id : db_.last_insert_id();
+}
+
+std::vector<long long> InventoryStore::reserve_ids(int count) {
+    std::vector<long long> ids;
+    if (count <= 0) return ids;
+    if (db_.is_postgresql()) {
+        auto st = db_.prepare("SELECT nextval(pg_get_serial_sequence('inventory_items', 'id')) "
+                              "FROM generate_series(1, ?1::integer)");
+        st.bind(1, count);
+        while (st.step()) ids.push_back(st.column_int(0));
+        return ids;
+    }
+    // SQLite's AUTOINCREMENT counter: the next insert takes the larger of it and the highest id, plus one.
+    Database::Transaction tx(db_);
+    auto last = db_.prepare("SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'inventory_items'), 0), "
+                            "COALESCE((SELECT MAX(id) FROM inventory_items), 0))");
+    const long long from = last.step() ? last.column_int(0) + 1 : 1;
+    db_.prepare("DELETE FROM sqlite_sequence WHERE name = 'inventory_items'").run();
+    auto set = db_.prepare("INSERT INTO sqlite_sequence (name, seq) VALUES ('inventory_items', ?1)");
+    set.bind(1, from + count - 1);
+    set.run();
+    tx.commit();
+    for (long long id = from; id < from + count; ++id) ids.push_back(id);
+    return ids;
 }
 
 void InventoryStore::set_quantity(long long inventory_item_id, int quantity) {

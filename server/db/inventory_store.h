@@ -45,7 +45,12 @@ public:
     std::map<std::string, long long> equipped(long long character_id);
     std::optional<std::string> equipped_slot_of(long long character_id, long long inventory_item_id);
 
+    // Inserts the row with its own id when it has one (reserved by reserve_ids), or a new one;
+    // returns the id.
     long long insert(const InventoryRow& row);
+    // Takes `count` ids from the counter inserts use: no insert, here or on another server, gives
+    // them out afterwards. Run it inside a transaction.
+    std::vector<long long> reserve_ids(int count);
     void set_quantity(long long inventory_item_id, int quantity);
     void set_slot(long long inventory_item_id, int slot);
     // Puts the item in a slot, taking out whatever was worn there.

@@ -36,10 +36,27 @@ void SaveWriter::_stop() {
     queue_.clear();
 }
 
-void SaveWriter::post(std::string what, Job job) {
+void SaveWriter::post(std::string what, Job job, std::function<void()> after) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(Entry{std::move(what), std::move(job), {}});
+        queue_.push_back(Entry{std::move(what), std::move(job), std::move(after)});
+    }
+    wake_.notify_one();
+}
+
+template <class T>
+void SaveWriter::_written(std::unordered_map<long long, Pending<T>>& pending, long long id, std::uint64_t seq) {
+    auto it = pending.find(id);
+    if (it != pending.end() && it->second.seq == seq) pending.erase(it);
+}
+
+void SaveWriter::save_bag(long long character_id, Bag bag, std::string what, Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        const std::uint64_t seq = next_seq_++;
+        unwritten_bags_[character_id] = Pending<Bag>{seq, std::move(bag)};
+        auto after = [this, character_id, seq] { _written(unwritten_bags_, character_id, seq); };
+        queue_.push_back(Entry{std::move(what), std::move(job), std::move(after)});
     }
     wake_.notify_one();
 }
@@ -52,7 +69,7 @@ void SaveWriter::save_characters(std::vector<CharacterRow> rows, std::optional<l
         std::lock_guard lock(mutex_);
         for (const CharacterRow& row : rows) {
             const std::uint64_t seq = next_seq_++;
-            unwritten_[row.id] = Pending{seq, row};
+            unwritten_[row.id] = Pending<CharacterRow>{seq, row};
             seqs.emplace_back(row.id, seq);
             what += " " + std::to_string(row.id);
         }
@@ -69,10 +86,7 @@ void SaveWriter::save_characters(std::vector<CharacterRow> rows, std::optional<l
             if (!again) LeaseStore(db).release(*leaving, owner_);
         };
         auto after = [this, seqs, leaving] {
-            for (const auto& [id, seq] : seqs) {
-                auto it = unwritten_.find(id);
-                if (it != unwritten_.end() && it->second.seq == seq) unwritten_.erase(it);
-            }
+            for (const auto& [id, seq] : seqs) _written(unwritten_, id, seq);
             if (!leaving) return;
             auto it = held_.find(*leaving);
             if (it != held_.end() && --it->second <= 0) held_.erase(it);
@@ -82,17 +96,25 @@ void SaveWriter::save_characters(std::vector<CharacterRow> rows, std::optional<l
     wake_.notify_one();
 }
 
-void SaveWriter::overlay(CharacterRow& row) const {
+SaveWriter::Queued SaveWriter::queued(long long character_id) const {
     std::lock_guard lock(mutex_);
-    auto it = unwritten_.find(row.id);
-    if (it == unwritten_.end()) return;
-    const CharacterRow& newer = it->second.row;
-    row.x = newer.x;
-    row.y = newer.y;
-    row.direction = newer.direction;
-    row.stats = newer.stats;
-    row.xp = newer.xp;
+    Queued out;
+    if (auto it = unwritten_.find(character_id); it != unwritten_.end()) out.row = it->second.state;
+    if (auto it = unwritten_bags_.find(character_id); it != unwritten_bags_.end()) out.bag = it->second.state;
+    return out;
 }
+
+void SaveWriter::Queued::overlay(CharacterRow& into) const {
+    if (!row || row->id != into.id) return;
+    into.map_id = row->map_id;
+    into.x = row->x;
+    into.y = row->y;
+    into.direction = row->direction;
+    into.stats = row->stats;
+    into.xp = row->xp;
+}
+
+void SaveWriter::overlay(CharacterRow& row) const { queued(row.id).overlay(row); }
 
 void SaveWriter::hold(long long character_id) {
     std::lock_guard lock(mutex_);

@@ -8,7 +8,12 @@
 //
 //   writer.save_characters({row}, row.id);   // a character leaves: its state, then its lease back
 //   writer.post("loot", [=](Database& db) { ... });
+//   writer.save_bag(id, bag, "the loot of character 7", [=](Database& db) { ... });  // a bag change
+//
+// Every write of play goes through here, in the order of the events: a trade queued after a
+// periodic save of the same character is written after it, never the other way round.
 //   writer.drain(10.0);                      // at exit
+#include "server/db/bag.h"
 #include "server/db/character_store.h"
 #include "server/db/database.h"
 #include "server/db/lease_store.h"
@@ -39,13 +44,25 @@ public:
     SaveWriter(const SaveWriter&) = delete;
     SaveWriter& operator=(const SaveWriter&) = delete;
 
-    // Queues work; `what` names it in a printed line if it is ever lost.
-    void post(std::string what, Job job);
+    // Queues work; `what` names it in a printed line if it is ever lost. `after` runs on the
+    // writer's thread once the work is committed (post to the event loop from there).
+    void post(std::string what, Job job, std::function<void()> after = {});
+    // A change of a character's bag: `job` writes it, `bag` is the whole bag after it, which an
+    // entry before the write starts from.
+    void save_bag(long long character_id, Bag bag, std::string what, Job job);
     // The position, stats and progress of the rows, in one transaction; with `leaving`, that
     // character's lease is given back in the same transaction.
     void save_characters(std::vector<CharacterRow> rows, std::optional<long long> leaving = std::nullopt);
-    // The newest state queued for the row's character and not yet written, put into the row (read
-    // from the database, it may be older).
+    // What is queued for a character and not yet written: its newest row and bag.
+    struct Queued {
+        std::optional<CharacterRow> row;
+        std::optional<Bag> bag;
+        // The queued state put into a row read from the database (which may be older).
+        void overlay(CharacterRow& row) const;
+    };
+    // Take it before reading the database: a write that ends between the two is then in the read.
+    Queued queued(long long character_id) const;
+    // queued(row.id).overlay(row)
     void overlay(CharacterRow& row) const;
 
     // A character entered this server's world: its lease is renewed until it leaves.
@@ -65,10 +82,14 @@ private:
         Job job;
         std::function<void()> after;  // on the writer's thread, once committed
     };
+    template <class T>
     struct Pending {
         std::uint64_t seq = 0;
-        CharacterRow row;
+        T state;
     };
+    // Forgets the pending state of `id` once the job that queued `seq` is written.
+    template <class T>
+    static void _written(std::unordered_map<long long, Pending<T>>& pending, long long id, std::uint64_t seq);
     void _run();
     bool _write(std::vector<Entry>& batch);
     void _renew_leases();
@@ -82,7 +103,8 @@ private:
     std::condition_variable idle_;
     std::deque<Entry> queue_;
     std::size_t in_flight_ = 0;
-    std::unordered_map<long long, Pending> unwritten_;  // by character id
+    std::unordered_map<long long, Pending<CharacterRow>> unwritten_;  // by character id
+    std::unordered_map<long long, Pending<Bag>> unwritten_bags_;      // by character id
     std::unordered_map<long long, int> held_;           // character id -> entries not yet left
     std::uint64_t next_seq_ = 1;
     std::uint64_t written_ = 0;

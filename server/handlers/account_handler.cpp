@@ -98,6 +98,11 @@ void AccountHandler::_take_over(long long account_id, const SessionPtr& session)
     old->close_after_flush();
 }
 
+void AccountHandler::add_routes(ActionTable& table) {
+    table.add("login", {ActionTable::Needs::nothing, nullptr, [this](const Request& r) { handle_login(r.session, r.data); }});
+    table.add("signup", {ActionTable::Needs::nothing, nullptr, [this](const Request& r) { handle_signup(r.session, r.data); }});
+}
+
 void AccountHandler::give_up_character(long long char_id) {
     OnlinePlayer* player = ctx_.world.player(char_id);
     if (!player) return;  // gone already: its queued save gives the lease back

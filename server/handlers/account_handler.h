@@ -1,12 +1,15 @@
 #pragma once
 // "login" and "signup": the two requests a connection may make before it is logged in.
 #include "server/core/server_context.h"
+#include "server/handlers/action_table.h"
 
 namespace vd {
 
 class AccountHandler {
 public:
     explicit AccountHandler(ServerContext& ctx) : ctx_(ctx) {}
+
+    void add_routes(ActionTable& table);
 
     void handle_login(const SessionPtr& session, const Json& data);
     void handle_signup(const SessionPtr& session, const Json& data);

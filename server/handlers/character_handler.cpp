@@ -13,6 +13,17 @@ Json name_valid(bool ok, const std::string& reason = {}) {
 }
 }  // namespace
 
+void CharacterHandler::add_routes(ActionTable& table) {
+    using Needs = ActionTable::Needs;
+    table.add("check_name", {Needs::account, nullptr, [this](const Request& r) { handle_check_name(r.session, r.data); }});
+    table.add("create_character",
+              {Needs::account, nullptr, [this](const Request& r) { handle_create_character(r.session, r.data); }});
+    table.add("delete_character",
+              {Needs::account, nullptr, [this](const Request& r) { handle_delete_character(r.session, r.data); }});
+    table.add("select_character",
+              {Needs::account, nullptr, [this](const Request& r) { handle_select_character(r.session, r.data); }});
+}
+
 Json CharacterHandler::starting_stats() {
     // SPD, JMP and GRAVITY are pixels per frame at 60 frames a second: 6 px a frame runs 360 px a
     // second, and a jump of 18 under 0.7 rises about 230 px in 0.85 s, well over the first tier of
@@ -24,7 +35,7 @@ Json CharacterHandler::starting_stats() {
 
 std::optional<CharacterRow> CharacterHandler::_own_character(const SessionPtr& session, const Json& data) {
     auto id = get_integer(data, "char_id");
-    if (!id || !session->account_id) return std::nullopt;
+    if (!id || !session->account_id || deleting_->count(*id)) return std::nullopt;
     auto row = ctx_.characters.find(*id);
     if (!row || row->account_id != *session->account_id) return std::nullopt;
     return row;
@@ -97,9 +108,22 @@ void CharacterHandler::handle_delete_character(const SessionPtr& session, const 
         ctx_.world.leave(row->id);
         session->char_id.reset();
     }
-    ctx_.characters.remove(row->id, row->account_id);
     ctx_.world.forget(row->id);
-    session->send_json(Json{{"action", "delete_character_ok"}, {"char_id", row->id}});
+    // Behind the writes still queued for the character (they name its rows); answered once done,
+    // and until then no request finds it (an entry meanwhile would queue writes for a deleted row).
+    const long long id = row->id;
+    const long long account_id = row->account_id;
+    deleting_->insert(id);
+    asio::io_context& io = ctx_.io;
+    ctx_.writer.post(
+        "the deletion of character " + std::to_string(id),
+        [id, account_id](Database& db) { CharacterStore(db).remove(id, account_id); },
+        [deleting = deleting_, &io, session, id] {
+            asio::post(io, [deleting, session, id] {
+                deleting->erase(id);
+                session->send_json(Json{{"action", "delete_character_ok"}, {"char_id", id}});
+            });
+        });
 }
 
 void CharacterHandler::handle_select_character(const SessionPtr& session, const Json& data) {
@@ -140,11 +164,12 @@ void CharacterHandler::_enter(const SessionPtr& session, long long char_id, std:
         });
         return;
     }
-    // Read once the lease is held: whatever the last holder saved is in the row.
+    // Read once the lease is held: whatever the last holder saved is in the row. What this server
+    // has queued and not written is taken first, so that a write ending meanwhile is in the read.
+    const SaveWriter::Queued queued = ctx_.writer.queued(char_id);
     auto row = ctx_.characters.find(char_id);
     if (!row || row->account_id != *session->account_id) return session->send_json(error_message("Character not found"));
-    ctx_.writer.overlay(*row);
-    Json reply = ctx_.world.enter(session, std::move(*row), ctx_.clock_now());
+    Json reply = ctx_.world.enter(session, std::move(*row), queued, ctx_.clock_now());
     session->char_id = get_integer(reply["player_data"], "id");
     session->send_json(reply);
 }

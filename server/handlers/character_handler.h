@@ -1,7 +1,9 @@
 #pragma once
 // Character requests of a logged-in account: name check, creation, deletion and entry into the world.
 #include "server/core/server_context.h"
+#include "server/handlers/action_table.h"
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -15,6 +17,7 @@ public:
     CharacterHandler(ServerContext& ctx, std::set<std::string> hair_styles)
         : ctx_(ctx), hair_styles_(std::move(hair_styles)) {}
 
+    void add_routes(ActionTable& table);
     void handle_check_name(const SessionPtr& session, const Json& data);
     void handle_create_character(const SessionPtr& session, const Json& data);
     void handle_delete_character(const SessionPtr& session, const Json& data);
@@ -37,6 +40,9 @@ private:
 
     ServerContext& ctx_;
     std::set<std::string> hair_styles_;
+    // Characters whose deletion is queued and not yet written: gone for every request meanwhile.
+    // Shared with the writer's answer, which may come after this object is gone.
+    std::shared_ptr<std::set<long long>> deleting_ = std::make_shared<std::set<long long>>();
 };
 
 }  // namespace vd

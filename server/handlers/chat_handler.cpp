@@ -24,6 +24,10 @@ Json ChatHandler::notice(const std::string& text) {
     return Json{{"action", "chat_message"}, {"data", {{"kind", "system"}, {"text", text}}}};
 }
 
+void ChatHandler::add_routes(ActionTable& table) {
+    table.add("chat", {ActionTable::Needs::character, FEATURE, [this](const Request& r) { handle(r.session, *r.player, r.data); }});
+}
+
 void ChatHandler::handle(const SessionPtr& session, OnlinePlayer& player, const Json& data) {
     const Json* text = find_field(data, "text");
     if (!text || !text->is_string()) return session->send_json(error_message("Missing text"));

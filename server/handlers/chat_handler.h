@@ -3,14 +3,18 @@
 // under the chat rules (cleaned text, length cap, rate limit). Only sessions that opted in to chat
 // send it or receive "chat_message".
 #include "server/core/server_context.h"
+#include "server/handlers/action_table.h"
 #include "server/world/chat_rules.h"
 
 namespace vd {
 
 class ChatHandler {
 public:
+    static constexpr const char* FEATURE = "chat";
+
     explicit ChatHandler(ServerContext& ctx) : ctx_(ctx) {}
 
+    void add_routes(ActionTable& table);
     void handle(const SessionPtr& session, OnlinePlayer& player, const Json& data);
 
     // {"action": "chat_message", "data": {...}} of a line said on the map or whispered.

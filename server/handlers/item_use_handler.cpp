@@ -14,6 +14,12 @@ Json refused(const std::string& reason) { return refusal("item_use_refused", rea
 
 }  // namespace
 
+void ItemUseHandler::add_routes(ActionTable& table) {
+    table.add("use_item", {ActionTable::Needs::character, FEATURE,
+                           [this](const Request& r) { handle_use_item(r.session, *r.player, r.data); },
+                           ActionTable::Writes::yes});
+}
+
 void ItemUseHandler::handle_use_item(const SessionPtr& session, OnlinePlayer& player, const Json& data) {
     auto item = get_integer(data, "inventory_item_id");
     if (!item) return session->send_json(refused("Missing inventory_item_id"));
@@ -31,7 +37,7 @@ void ItemUseHandler::handle_use_item(const SessionPtr& session, OnlinePlayer& pl
     if ((heal <= 0 || hp_full) && (mana <= 0 || mp >= max_mp))
         return session->send_json(refused(heal > 0 ? "Your health is already full" : "Your mana is already full"));
 
-    // Taken from the bag first: a failed write gives no free heal.
+    // Taken from the bag first; its write is queued before any save of the healed stats.
     const int left = ctx_.inventory.use_one(player.char_id(), *item);
     const double healed = ctx_.world.rules().heal(player, heal);
     if (mana > 0 && mp < max_mp) {

@@ -15,8 +15,18 @@ std::string echo(const std::string& action) {
 }  // namespace
 
 MessageRouter::MessageRouter(ServerContext& ctx, std::set<std::string> hair_styles)
-    : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx), items_(ctx), chat_(ctx),
-      travel_(ctx), shop_(ctx) {
+    : ctx_(ctx), accounts_(ctx), characters_(ctx, std::move(hair_styles)), play_(ctx), inventory_(ctx), items_(ctx),
+      chat_(ctx), travel_(ctx), shop_(ctx) {
+    accounts_.add_routes(table_);
+    characters_.add_routes(table_);
+    play_.add_routes(table_);
+    inventory_.add_routes(table_);
+    items_.add_routes(table_);
+    chat_.add_routes(table_);
+    travel_.add_routes(table_);
+    shop_.add_routes(table_);
+    // The additions a client takes; no reply.
+    table_.add("client_features", {ActionTable::Needs::account, nullptr, [this](const Request& r) { _opt_in(r.session, r.message); }});
     ctx_.cluster.on_leave_asked = [this](long long char_id) { accounts_.give_up_character(char_id); };
     ctx_.cluster.on_whisper = [this](const std::string& name, const Json& line) { chat_.deliver_whisper(name, line); };
 }
@@ -56,19 +66,15 @@ void MessageRouter::handle_closed(const SessionPtr& session) {
 
 void MessageRouter::_dispatch(const SessionPtr& session, const std::string& action, const Json& message,
                               const Json& data) {
-    if (action == "login") return accounts_.handle_login(session, data);
-    if (action == "signup") return accounts_.handle_signup(session, data);
+    using Needs = ActionTable::Needs;
+    const ActionTable::Route* route = table_.find(action);
+    if (route && route->needs == Needs::nothing) return route->handler(Request{session, message, data});
     if (!session->account_id) return session->send_json(error_message("Not logged in"));
+    // An addition's request is known only to a connection that opted in to that addition.
+    if (!route || (route->feature && !session->features.has(route->feature)))
+        return session->send_json(error_message("Unknown action: " + echo(action)));
+    if (route->needs == Needs::account) return route->handler(Request{session, message, data});
 
-    if (action == "check_name") return characters_.handle_check_name(session, data);
-    if (action == "create_character") return characters_.handle_create_character(session, data);
-    if (action == "delete_character") return characters_.handle_delete_character(session, data);
-    if (action == "select_character") return characters_.handle_select_character(session, data);
-    // The additions a client takes; no reply.
-    if (action == "client_features") return _opt_in(session, message);
-
-    const bool addition = is_addition_request(session, action);
-    if (!addition && !PlayHandler::is_play_action(action)) return session->send_json(error_message("Unknown action: " + echo(action)));
     OnlinePlayer* player = session->char_id ? ctx_.world.player(*session->char_id) : nullptr;
     if (!player) return session->send_json(error_message("No character in the world"));
     // A request that names a character may name only the one this connection plays.
@@ -76,18 +82,13 @@ void MessageRouter::_dispatch(const SessionPtr& session, const std::string& acti
         auto id = get_integer(data, "char_id");
         if (!id || *id != player->char_id()) return session->send_json(error_message("Not your character"));
     }
-    if (action == "use_item") return items_.handle_use_item(session, *player, data);
-    if (action == "chat") return chat_.handle(session, *player, data);
-    if (action == "use_portal") return travel_.handle(session, *player);
-    if (ShopHandler::handles(action)) return shop_.handle(action, session, *player, data);
-    play_.handle(action, session, *player, data);
-}
-
-bool MessageRouter::is_addition_request(const SessionPtr& session, const std::string& action) {
-    return (action == "use_item" && session->features.has("potions")) ||
-           (action == "chat" && session->features.has("chat")) ||
-           (action == "use_portal" && session->features.has("travel")) ||
-           (ShopHandler::handles(action) && session->features.has(ShopHandler::FEATURE));
+    // The database is far behind: what would queue more waits until it catches up.
+    if (route->writes && ctx_.writer.pending() >= static_cast<std::size_t>(ctx_.options.write_backlog)) {
+        limits_.note("write_backlog", "[Server] Requests that write refused: over " +
+                                          std::to_string(ctx_.options.write_backlog) + " writes of play queued");
+        return session->send_json(error_message("The server is busy; try again"));
+    }
+    route->handler(Request{session, message, data, player});
 }
 
 void MessageRouter::_opt_in(const SessionPtr& session, const Json& message) {

@@ -1,14 +1,18 @@
 #pragma once
-// Turns one received line into a request and hands it to its handler, after the checks every
-// request goes through: a JSON object with an "action", logged in, and the account's own character.
+// Turns one received line into a request and hands it to its handler through the action table,
+// after the checks every request goes through: a JSON object with an "action", logged in, an
+// addition only for a connection that opted in to it, and the account's own character.
 #include "server/core/server_context.h"
 #include "server/handlers/account_handler.h"
+#include "server/handlers/action_table.h"
 #include "server/handlers/character_handler.h"
 #include "server/handlers/item_use_handler.h"
 #include "server/handlers/chat_handler.h"
+#include "server/handlers/inventory_handler.h"
 #include "server/handlers/play_handler.h"
 #include "server/handlers/shop_handler.h"
 #include "server/handlers/travel_handler.h"
+#include "server/net/limit_log.h"
 
 #include <string>
 
@@ -26,18 +30,19 @@ public:
 private:
     // The connection's "client_features" line: what it opted in to, and then its current state.
     void _opt_in(const SessionPtr& session, const Json& message);
-    // An addition request is known only to a connection that opted in to its addition.
-    static bool is_addition_request(const SessionPtr& session, const std::string& action);
     void _dispatch(const SessionPtr& session, const std::string& action, const Json& message, const Json& data);
 
     ServerContext& ctx_;
     AccountHandler accounts_;
     CharacterHandler characters_;
     PlayHandler play_;
+    InventoryHandler inventory_;
     ItemUseHandler items_;
     ChatHandler chat_;
     TravelHandler travel_;
     ShopHandler shop_;
+    ActionTable table_;
+    LimitLog limits_{&ServerContext::now};
 };
 
 }  // namespace vd

@@ -1,7 +1,7 @@
 #pragma once
-// Requests of a character in the world: position reports, attacks, the map state, loot, and the
-// inventory requests.
+// Requests of a character in the world: position reports, attacks, the map state and loot.
 #include "server/core/server_context.h"
+#include "server/handlers/action_table.h"
 
 namespace vd {
 
@@ -9,15 +9,9 @@ class PlayHandler {
 public:
     explicit PlayHandler(ServerContext& ctx) : ctx_(ctx) {}
 
-    // Handles one in-world request; false when the action is not one of them.
-    bool handle(const std::string& action, const SessionPtr& session, OnlinePlayer& player, const Json& data);
-
-    static bool is_play_action(const std::string& action);
+    void add_routes(ActionTable& table);
 
 private:
-    void _inventory_reply(const SessionPtr& session, OnlinePlayer& player, const char* action, const Json& data,
-                          const InventoryError& error, bool equipment_may_change);
-
     ServerContext& ctx_;
 };
 

@@ -6,6 +6,7 @@
 #include "server/world/play_loop_rules.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace vd {
 
@@ -15,8 +16,13 @@ Json refused(const std::string& reason) { return refusal("shop_refused", reason)
 
 }  // namespace
 
-bool ShopHandler::handles(const std::string& action) {
-    return action == "npc_talk" || action == "shop_buy" || action == "shop_sell";
+void ShopHandler::add_routes(ActionTable& table) {
+    for (const char* action : {"npc_talk", "shop_buy", "shop_sell"}) {
+        const bool trade = std::string_view(action) != "npc_talk";
+        table.add(action, {ActionTable::Needs::character, FEATURE,
+                           [this, action](const Request& r) { handle(action, r.session, *r.player, r.data); },
+                           trade ? ActionTable::Writes::yes : ActionTable::Writes::no});
+    }
 }
 
 void ShopHandler::handle(const std::string& action, const SessionPtr& session, OnlinePlayer& player,
@@ -61,7 +67,7 @@ void ShopHandler::_trade(const std::string& action, const SessionPtr& session, O
     const Shop::Outcome outcome = buying ? shop_.buy(player.char_id(), gold, npc, data)
                                          : shop_.sell(player.char_id(), gold, npc, data);
     if (outcome.refusal) return session->send_json(refused(*outcome.refusal));
-    // The database already holds the new gold; the character in play follows it.
+    // The trade's write (bag and gold together) is queued behind every earlier write of the character.
     player.row.stats["gold"] = outcome.gold;
     print_line(std::string("[Shop] ") + std::to_string(player.char_id()) + (buying ? " bought from " : " sold to ") +
                std::to_string(npc.place.npc_id) + ", gold " + std::to_string(gold) + " -> " +

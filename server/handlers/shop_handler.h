@@ -3,6 +3,7 @@
 // connections that opted in to "shop" may ask; the router answers others as it answers any unknown
 // action. Every refusal is a "shop_refused" failure report.
 #include "server/core/server_context.h"
+#include "server/handlers/action_table.h"
 #include "server/db/inventory_store.h"
 #include "server/world/shop.h"
 
@@ -14,9 +15,9 @@ class ShopHandler {
 public:
     static constexpr const char* FEATURE = "shop";
 
-    explicit ShopHandler(ServerContext& ctx) : ctx_(ctx), store_(ctx.db), shop_(store_, ctx.inventory) {}
+    explicit ShopHandler(ServerContext& ctx) : ctx_(ctx), shop_(ctx.inventory) {}
 
-    static bool handles(const std::string& action);
+    void add_routes(ActionTable& table);
     void handle(const std::string& action, const SessionPtr& session, OnlinePlayer& player, const Json& data);
 
 private:
@@ -27,7 +28,6 @@ private:
                 const Json& data);
 
     ServerContext& ctx_;
-    InventoryStore store_;
     Shop shop_;
 };
 

@@ -4,6 +4,10 @@
 
 namespace vd {
 
+void TravelHandler::add_routes(ActionTable& table) {
+    table.add("use_portal", {ActionTable::Needs::character, FEATURE, [this](const Request& r) { handle(r.session, *r.player); }});
+}
+
 Json TravelHandler::refused(const std::string& reason) {
     return Json{{"action", "portal_refused"}, {"status", "error"}, {"message", reason}};
 }

@@ -43,18 +43,21 @@ Shop::Outcome Shop::buy(long long char_id, long long gold, const ServerNpc& npc,
     const long long cost = entry->price * *quantity;
     if (cost > gold) return refused("Not enough gold", gold);
 
+    Bag* bag = inventory_.bag(char_id);
+    if (!bag) return refused("You are not in the world", gold);
     TradeWrite trade;
     trade.character_id = char_id;
     trade.gold = gold - cost;
     InventoryRow row;
-    if (auto stack = item.stackable ? store_.find_stack(char_id, item.item_id, *quantity, limit) : std::nullopt) {
+    if (InventoryRow* stack = item.stackable ? bag->find_stack(item.item_id, *quantity, limit) : nullptr) {
         row = *stack;
         row.quantity += *quantity;
         trade.changed_row = row.id;
         trade.quantity = row.quantity;
     } else {
-        const std::optional<int> slot = store_.first_free_slot(char_id);
+        const std::optional<int> slot = bag->first_free_slot();
         if (!slot) return refused("Your bag is full", gold);
+        row.id = inventory_.new_item_id();
         row.character_id = char_id;
         row.item_id = item.item_id;
         row.slot_position = *slot;
@@ -63,7 +66,7 @@ Shop::Outcome Shop::buy(long long char_id, long long gold, const ServerNpc& npc,
         row.current_durability = item.max_durability;
         trade.new_row = row;
     }
-    row.id = store_.apply_trade(trade);
+    _apply(trade, "a purchase");
 
     Outcome out;
     out.gold = trade.gold;
@@ -72,12 +75,25 @@ Shop::Outcome Shop::buy(long long char_id, long long gold, const ServerNpc& npc,
     return out;
 }
 
+void Shop::_apply(const TradeWrite& trade, const char* what) {
+    Bag& bag = *inventory_.bag(trade.character_id);
+    if (trade.new_row) {
+        bag.rows.push_back(*trade.new_row);
+    } else if (trade.quantity > 0) {
+        bag.find(trade.changed_row)->quantity = trade.quantity;
+    } else {
+        bag.remove(trade.changed_row);
+    }
+    inventory_.persist(trade.character_id, what, [trade](Database& db) { InventoryStore(db).apply_trade(trade); });
+}
+
 Shop::Outcome Shop::sell(long long char_id, long long gold, const ServerNpc& npc, const Json& data) {
     if (!npc.trades()) return refused(npc.place.name + " does not trade", gold);
     const auto item_id = get_integer(data, "inventory_item_id");
-    const std::optional<InventoryRow> row = item_id ? store_.find(char_id, *item_id) : std::nullopt;
+    const Bag* bag = inventory_.bag(char_id);
+    const InventoryRow* row = item_id && bag ? bag->find(*item_id) : nullptr;
     if (!row) return refused("You do not have that item", gold);
-    if (store_.equipped_slot_of(char_id, row->id)) return refused("Unequip it first", gold);
+    if (bag->equipped_slot_of(row->id)) return refused("Unequip it first", gold);
     const ItemDef* item = inventory_.catalogue().find(row->item_id);
     if (!item) return refused(npc.place.name + " does not buy that", gold);
     const int limit = NpcDirectory::stack_limit(*item);
@@ -92,11 +108,11 @@ Shop::Outcome Shop::sell(long long char_id, long long gold, const ServerNpc& npc
     trade.gold = gold + pay;
     trade.changed_row = row->id;
     trade.quantity = row->quantity - *quantity;
-    store_.apply_trade(trade);
+    _apply(trade, "a sale");
 
     Outcome out;
     out.gold = trade.gold;
-    out.data["inventory_item_id"] = row->id;
+    out.data["inventory_item_id"] = trade.changed_row;
     out.data["quantity_left"] = trade.quantity;
     out.data["gold"] = out.gold;
     return out;

@@ -1,7 +1,8 @@
 #pragma once
 // The trade rules of a merchant: what a purchase costs, what a sale pays, and when either is refused.
-// Each accepted trade is written as one transaction (InventoryStore::apply_trade); the caller keeps
-// the character's gold in play in step with what was written.
+// An accepted trade changes the bag in play at once and is queued on the save writer as one job, one
+// transaction (InventoryStore::apply_trade: the bag row and the gold together); the caller sets the
+// character's gold in play to the outcome's.
 #include "common/json_util.h"
 #include "server/db/inventory_store.h"
 #include "server/world/inventory.h"
@@ -16,7 +17,7 @@ class Shop {
 public:
     static constexpr long long MAX_GOLD = 1'000'000'000;  // no character carries more
 
-    Shop(InventoryStore& store, const Inventory& inventory) : store_(store), inventory_(inventory) {}
+    explicit Shop(Inventory& inventory) : inventory_(inventory) {}
 
     struct Outcome {
         std::optional<std::string> refusal;  // set: nothing changed
@@ -36,8 +37,10 @@ private:
     // The request's quantity (1 when absent), or nothing when it is not a whole number in 1..limit.
     static std::optional<int> quantity_of(const Json& data, int limit);
 
-    InventoryStore& store_;
-    const Inventory& inventory_;
+    // Changes the bag in play as the trade says and queues its write.
+    void _apply(const TradeWrite& trade, const char* what);
+
+    Inventory& inventory_;
 };
 
 }  // namespace vd

@@ -175,10 +175,13 @@ void World::move_player(OnlinePlayer& p, double x, double y) {
 
 bool World::may_enter(long long char_id, double now) { return carried_[char_id].entries.allow(now); }
 
-Json World::enter(const SessionPtr& session, CharacterRow row, double now) {
+Json World::enter(const SessionPtr& session, CharacterRow row, const SaveWriter::Queued& queued, double now) {
+    queued.overlay(row);
     // The state in play is newer than any saved row: leave first, then enter with it.
     if (players_.count(row.id))
         if (std::optional<CharacterRow> live = leave(row.id)) row = std::move(*live);
+    // Its bag as the last change left it: in the writer's queue, or else in the database.
+    inventory_.load(row.id, queued.bag);
     writer_.hold(row.id);
     if (!has_map(row.map_id)) {
         row.map_id = maps_.begin()->first;
@@ -236,6 +239,7 @@ std::optional<CharacterRow> World::leave(long long char_id) {
         m->enemy_updates().leave(char_id);
         if (!watchers.empty()) _send_to(watchers, _despawn_line(char_id));
     }
+    inventory_.unload(char_id);
     print_line("[Server] " + p.row.name + " left the world");
     CharacterRow row = std::move(p.row);
     players_.erase(it);

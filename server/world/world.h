@@ -43,9 +43,11 @@ public:
     // Whether the character may enter again now (entries are limited per character); counts the entry.
     bool may_enter(long long char_id, double now);
     // Puts a character into the world; returns the "enter_game_ok" message. `row` is its saved
-    // state; a character still in the world leaves and enters again as it was in play, and one
-    // whose last save failed enters with the state it left with. A fallen character stays fallen.
-    Json enter(const SessionPtr& session, CharacterRow row, double now);
+    // state and `queued` what the writer holds of it and has not written yet (taken before the row
+    // was read): a character still in the world leaves and enters again as it was in play, and one
+    // whose last writes are still queued enters with the state it left with, bag included. A fallen
+    // character stays fallen.
+    Json enter(const SessionPtr& session, CharacterRow row, const SaveWriter::Queued& queued, double now);
     // Takes a character out of the world, queues its save (which gives its lease back) and tells the
     // others; returns its state as it was in play (nothing when it was not in the world).
     std::optional<CharacterRow> leave(long long char_id);

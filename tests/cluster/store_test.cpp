@@ -208,6 +208,37 @@ TEST_P(StoreTest, IdsAreNeverGivenOutAgain) {
     EXPECT_GT(bag.insert(row), item);
 }
 
+// Ids reserved ahead (for items put into a bag in play before their row is written) are never
+// given out by an insert afterwards, and a row inserted with one keeps it.
+TEST_P(StoreTest, ReservedItemIdsAreNeverGivenOutByAnInsert) {
+    auto db = open();
+    const long long id = character(*db, account(*db, "reserve"), "Reserve");
+    InventoryStore bag(*db);
+    InventoryRow row;
+    row.character_id = id;
+    row.item_id = "health_potion";
+    const long long before = bag.insert(row);
+    std::vector<long long> reserved;
+    {
+        Database::Transaction tx(*db);
+        reserved = bag.reserve_ids(3);
+        tx.commit();
+    }
+    ASSERT_EQ(reserved.size(), 3u);
+    EXPECT_GT(reserved.front(), before);
+    row.slot_position = 1;
+    const long long after = bag.insert(row);
+    for (long long r : reserved) EXPECT_NE(after, r);
+    row.id = reserved[1];
+    row.slot_position = 2;
+    EXPECT_EQ(bag.insert(row), reserved[1]);
+    EXPECT_EQ(bag.find(id, reserved[1])->slot_position, 2);
+    // Another connection (another server) reserves past them too.
+    Database other(where_);
+    const std::vector<long long> more = InventoryStore(other).reserve_ids(2);
+    for (long long m : more) EXPECT_GT(m, std::max(after, reserved.back()));
+}
+
 TEST_P(StoreTest, ATransactionNotCommittedLeavesNothingAndAnInnerOneIsPartOfTheOuter) {
     auto db = open();
     const long long id = character(*db, account(*db, "undo"), "Undo");
@@ -304,18 +335,37 @@ TEST_P(StoreTest, TheWriterSavesInOrderRetriesFailuresAndGivesTheLeaseBack) {
         row.stats["HP"] = 100 - step;
         writer.save_characters({row}, step == 5 ? std::optional<long long>(id) : std::nullopt);
     }
+    // A trade queued after the saves: its bag row and gold are written after them, together.
+    Bag bag;
+    InventoryRow potion;
+    potion.id = InventoryStore(*db).reserve_ids(1).at(0);
+    potion.character_id = id;
+    potion.item_id = "health_potion";
+    bag.rows.push_back(potion);
+    TradeWrite trade;
+    trade.character_id = id;
+    trade.gold = 7;
+    trade.new_row = potion;
+    writer.save_bag(id, bag, "a purchase", [trade](Database& d) { InventoryStore(d).apply_trade(trade); });
     // Until written, the newest queued state is what an entry sees.
     CharacterRow read = *CharacterStore(*db).find(id);
-    writer.overlay(read);
+    const SaveWriter::Queued queued = writer.queued(id);
+    queued.overlay(read);
     EXPECT_DOUBLE_EQ(read.x, 50.0);
+    ASSERT_TRUE(queued.bag);
+    EXPECT_EQ(queued.bag->rows.size(), 1u);
 
     EXPECT_EQ(writer.drain(30.0), 0u);
     EXPECT_EQ(attempts.load(), 3);
     EXPECT_GE(writer.failures(), 2u);
-    EXPECT_EQ(writer.written(), 6u);
+    EXPECT_EQ(writer.written(), 7u);
     auto saved = CharacterStore(*db).find(id);
     EXPECT_DOUBLE_EQ(saved->x, 50.0);
     EXPECT_EQ(saved->stats["HP"], 95);
+    EXPECT_EQ(saved->stats["gold"], 7);  // the trade's, not the earlier saves' 0
+    EXPECT_EQ(InventoryStore(*db).items(id).size(), 1u);
+    EXPECT_FALSE(writer.queued(id).row);
+    EXPECT_FALSE(writer.queued(id).bag);
     EXPECT_FALSE(LeaseStore(*db).holder(id, unix_now()));  // the leave save gave it back
 }
 

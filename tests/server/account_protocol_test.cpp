@@ -2,6 +2,7 @@
 #include "common/print_line.h"
 #include "server/db/database.h"
 #include "server_fixture.h"
+#include "support/loopback_server.h"
 
 #include <asio.hpp>
 
@@ -77,6 +78,35 @@ TEST_F(AccountProtocol, WholeFlowFromSignupToEnteringAndDeleting) {
     ASSERT_TRUE(deleted);
     EXPECT_EQ(deleted->value("action", ""), "delete_character_ok");
     auto after = connect()->login("ada_l01", "secret1");
+    ASSERT_TRUE(after);
+    EXPECT_TRUE((*after)["characters"].empty());
+}
+
+// A deletion is written behind the character's queued writes and answered once written; until then
+// no request finds the character (an entry meanwhile would play a character whose row goes away).
+TEST_F(AccountProtocol, ACharacterBeingDeletedCannotBeEnteredMeanwhile) {
+    auto c = new_account("deleter1");
+    const Json record = create_character(*c, "Doomed");
+    {
+        Database db(options.db_path);
+        db.prepare("CREATE TRIGGER no_delete BEFORE DELETE ON characters BEGIN SELECT RAISE(ABORT, 'injected fault'); END")
+            .run();
+    }
+    LineCapture lines;
+    c->send_json(Json{{"action", "delete_character"}, {"data", {{"char_id", record["id"]}}}});
+    ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Save failed, trying again: the deletion") > 0; }));
+    auto entered = ask_any(*c, Json{{"action", "select_character"}, {"data", {{"char_id", record["id"]}}}},
+                           {"enter_game_ok", "error"});
+    ASSERT_TRUE(entered);
+    EXPECT_EQ(entered->value("message", ""), "Character not found");
+    {
+        Database db(options.db_path);
+        db.prepare("DROP TRIGGER no_delete").run();
+    }
+    auto deleted = expect(*c, "delete_character_ok", 10);
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ((*deleted)["char_id"], record["id"]);
+    auto after = connect()->login("deleter1", "secret1");
     ASSERT_TRUE(after);
     EXPECT_TRUE((*after)["characters"].empty());
 }
@@ -184,6 +214,31 @@ TEST_F(AccountProtocol, NothingButLoginAndSignupBeforeALogin) {
         ASSERT_TRUE(reply) << action;
         EXPECT_EQ(reply->value("status", ""), "error") << action;
         EXPECT_EQ(reply->value("message", ""), "Not logged in") << action;
+    }
+}
+
+// The router's checks in their order, for a logged-in connection that opted in to nothing and has
+// no character in the world yet: an action no part routes, or one of an addition it did not opt in
+// to, is unknown (its name echoed printable and cut at 40 characters) before the missing character
+// is named.
+TEST_F(AccountProtocol, ALoggedInConnectionGetsUnknownActionsBeforeTheMissingCharacter) {
+    auto c = new_account("router01");
+    const std::pair<std::string, std::string> cases[] = {
+        {"fly_away", "Unknown action: fly_away"},
+        {"chat", "Unknown action: chat"},
+        {"use_item", "Unknown action: use_item"},
+        {"use_portal", "Unknown action: use_portal"},
+        {"shop_buy", "Unknown action: shop_buy"},
+        {std::string(50, 'z'), "Unknown action: " + std::string(40, 'z')},
+        {"bell\x07", "Unknown action: bell?"},
+        {"get_inventory", "No character in the world"},
+        {"update_state", "No character in the world"},
+        {"loot", "No character in the world"},
+    };
+    for (const auto& [action, message] : cases) {
+        auto reply = ask(*c, Json{{"action", action}, {"data", Json::object()}}, "none");
+        ASSERT_TRUE(reply) << action;
+        EXPECT_EQ(reply->value("message", ""), message) << action;
     }
 }
 

@@ -323,25 +323,42 @@ TEST_F(SaveFaults, ACharacterIsCreatedWithItsStartingItemsOrNotAtAll) {
     EXPECT_EQ(bag.equipped(record["id"].get<long long>()).count("weapon_slot"), 1u);
 }
 
-// A potion is taken from the bag before it heals: a failed write gives no heal.
-TEST_F(SaveFaults, APotionThatCannotBeTakenDoesNotHeal) {
+// A potion is taken from the bag before it heals: its write is queued before any save of the
+// healed stats, so while the database refuses the bag's write it keeps both the potion and the old
+// hit points, and once it takes them both are written.
+TEST_F(SaveFaults, APotionIsWrittenAsTakenBeforeItsHeal) {
+    options.save_interval = 1;
     start_server();
     const Json record = new_character("drinker1", "Drinker");
-    patch_stats(record["id"].get<long long>(), Json{{"HP", 50}});
+    const long long id = record["id"].get<long long>();
+    patch_stats(id, Json{{"HP", 50}});
     Played p = play("drinker1", record["id"], ALL_FEATURES);
     const Json potion = inventory_item(p, "health_potion");
     ASSERT_TRUE(potion.contains("id"));
+    const auto stored_potions = [&] {
+        Database db(options.db_path);
+        auto st = db.prepare("SELECT quantity FROM inventory_items WHERE id = ?1");
+        st.bind(1, potion["id"].get<long long>());
+        return st.step() ? st.column_int(0) : 0;
+    };
+    const auto stored_hp = [&] {
+        Database db(options.db_path);
+        return number_or(CharacterStore(db).find(id)->stats, "HP", 0);
+    };
+    LineCapture lines;
     sql("CREATE TRIGGER fault BEFORE UPDATE ON inventory_items BEGIN SELECT RAISE(ABORT, 'injected fault'); END;");
-    const Json refused = send_and_take(p, Json{{"action", "use_item"}, {"data", {{"inventory_item_id", potion["id"]}}}}, "error");
-    EXPECT_EQ(refused.value("message", ""), "Server error");
+    const Json used = send_and_take(p, Json{{"action", "use_item"}, {"data", {{"inventory_item_id", potion["id"]}}}}, "item_used");
+    EXPECT_EQ(used["data"]["quantity"], potion["quantity"].get<int>() - 1);
+    EXPECT_GT(used["data"]["healed"], 0);
+    ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Save failed, trying again") > 0; }));
+    close_and_wait_for_leave(p, "Drinker");  // its save, with the healed hit points, queues behind
+    // 50, or a little more from regeneration after 5 quiet seconds; never with the potion's heal.
+    const double healed = used["data"]["healed"].get<double>();
+    EXPECT_EQ(stored_potions(), potion["quantity"]);
+    EXPECT_LT(stored_hp(), 50 + healed);
     sql("DROP TRIGGER fault;");
-    close_and_wait_for_leave(p, "Drinker");
-    Database db(options.db_path);
-    CharacterStore characters(db);
-    // 50, or a little more from regeneration after 5 quiet seconds; never the potion's 30.
-    const double hp = number_or(characters.find(record["id"].get<long long>())->stats, "HP", 0);
-    EXPECT_GE(hp, 50);
-    EXPECT_LT(hp, 80);
+    EXPECT_TRUE(wait_until([&] { return stored_hp() >= 50 + healed; })) << stored_hp();
+    EXPECT_EQ(stored_potions(), potion["quantity"].get<int>() - 1);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ public:
     InventoryStore bag{db};
     ItemCatalogue items = ItemCatalogue::load(source_data_dir() + "/items.json");
     EnemyCatalogue enemies = EnemyCatalogue::from_json(enemy_catalogue());
-    Inventory inventory{bag, items};
+    Inventory inventory{bag, items, writer};
     std::mt19937 rng{7};
     World world{options, enemies, inventory, writer, rng};
     Cluster cluster{db, db_path, "overflow-test", io};

@@ -6,6 +6,7 @@
 #include "server/db/database.h"
 #include "server/db/inventory_store.h"
 #include "server/db/pg_statement.h"
+#include "server/db/save_writer.h"
 #include "server/net/flush_scheduler.h"
 #include "server/net/limit_log.h"
 #include "server/net/line_buffer.h"
@@ -13,6 +14,7 @@
 #include "server/world/map_geometry.h"
 #include "server/world/server_enemy.h"
 #include "support/loopback_server.h"
+#include "server_fixture.h"
 #include "support/tmx_text.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <tuple>
 #include <fstream>
 #include <random>
 #include <set>
@@ -376,16 +380,30 @@ TEST(ItemCatalogue, WholeNumberValuesAreSentAsIntegers) {
     }
 }
 
+// A database file of one test, removed with its journal once every connection to it has closed.
+struct TestDbFile {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("inventory_rules_" + std::to_string(::getpid()) + ".db")).string();
+    TestDbFile() { clear(); }
+    ~TestDbFile() { clear(); }
+    void clear() const {
+        std::error_code ec;
+        for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path + end, ec);
+    }
+};
+
 class InventoryRules : public ::testing::Test {
 protected:
-    Database db{":memory:"};
+    TestDbFile file;  // a file: the save writer has a connection of its own
+    Database db{file.path};
+    SaveWriter writer{file.path, "inventory-test"};
     InventoryStore store{db};
     ItemCatalogue items = ItemCatalogue::from_json(Json{
         {"items", Json::array({{{"item_id", "sword"}, {"item_type", "weapon"}, {"name", "Sword"}, {"stats", {{"attack_range", 120}, {"damage", 5}}}},
                                {{"item_id", "ring"}, {"item_type", "ring"}, {"name", "Ring"}, {"stats", {{"ATT", 2}, {"DEF", 1.5}, {"note", "shiny"}}}},
                                {{"item_id", "gel"}, {"item_type", "material"}, {"name", "Gel"}, {"stackable", true}}})},
         {"starting_items", Json::array({{{"item_id", "sword"}, {"equip", true}}})}});
-    Inventory inv{store, items};
+    Inventory inv{store, items, writer};
     long long char_id = 0;
 
     void SetUp() override {
@@ -394,11 +412,20 @@ protected:
         db.prepare("INSERT INTO characters (account_id, name, gender, clothing_style, gear, stats, map_id, x, y, created_at) "
                    "VALUES (1, 'Hero', 'Male', 'Clothing1', '{}', '{}', 100001, 0, 0, 0)").run();
         char_id = db.last_insert_id();
+        enter();
+    }
+    // The character enters: its bag is read from the database.
+    void enter() { inv.load(char_id, std::nullopt); }
+    // The database once the writer has written every change queued so far.
+    InventoryStore& written() {
+        EXPECT_EQ(writer.drain(10.0), 0u);
+        return store;
     }
 };
 
 TEST_F(InventoryRules, StartingWeaponSetsTheReach) {
     inv.give_starting_items(char_id);
+    enter();
     const WeaponInfo w = inv.equipped_weapon(char_id);
     EXPECT_EQ(w.attack_range, 120);
     EXPECT_EQ(w.damage, 5);
@@ -451,6 +478,7 @@ TEST_F(InventoryRules, AddItemFindsAStackWithRoom) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        written();
         db.prepare("DELETE FROM inventory_items").run();
         int slot = 0;
         for (const auto& [kind, quantity] : c.before) {
@@ -461,15 +489,68 @@ TEST_F(InventoryRules, AddItemFindsAStackWithRoom) {
             row.quantity = quantity;
             store.insert(row);
         }
+        enter();
         if (c.full_bag) {
             for (; slot < InventoryStore::BAG_SLOTS; ++slot) ASSERT_TRUE(inv.add_item(char_id, "ring"));
         }
         EXPECT_EQ(inv.add_item(char_id, c.kind, c.count).has_value(), c.accepted);
         Stacks after;
-        for (const InventoryRow& row : store.items(char_id))
+        for (const InventoryRow& row : written().items(char_id))
             if (row.item_id != "ring") after.emplace_back(row.item_id, row.quantity);
         EXPECT_EQ(after, c.after);
     }
+}
+
+// Every change is answered from the bag in play and reaches the database through the writer, in
+// order: once written, the database holds exactly the bag in play. While the writes fail, an entry
+// starts from the bag queued on the writer, not from the older one in the database.
+TEST_F(InventoryRules, TheDatabaseGetsTheBagInPlayInOrderAndAnEntryBeforeItStartsFromTheQueue) {
+    inv.give_starting_items(char_id);
+    enter();
+    const auto in_database = [&] {
+        InventoryStore& s = written();
+        Bag bag;
+        bag.rows = s.items(char_id);
+        bag.equipped = s.equipped(char_id);
+        return bag;
+    };
+    const auto same = [](const Bag& a, const Bag& b) {
+        const auto key = [](const Bag& bag) {
+            std::vector<std::tuple<long long, std::string, int, int>> rows;
+            for (const InventoryRow& r : bag.by_slot()) rows.emplace_back(r.id, r.item_id, r.slot_position, r.quantity);
+            return std::make_pair(rows, bag.equipped);
+        };
+        return key(a) == key(b);
+    };
+    const std::function<void()> steps[] = {
+        [&] { ASSERT_TRUE(inv.add_item(char_id, "gel", 5)); },
+        [&] { ASSERT_TRUE(inv.add_item(char_id, "gel", 7)); },  // onto the stack
+        [&] { ASSERT_TRUE(inv.add_item(char_id, "ring")); },
+        [&] { ASSERT_FALSE(inv.move_item(char_id, inv.bag(char_id)->at_slot(0)->id, 2)); },  // a swap
+        [&] { ASSERT_FALSE(inv.move_item(char_id, inv.bag(char_id)->at_slot(1)->id, 7)); },  // onto a free slot
+        [&] { ASSERT_FALSE(inv.equip_item(char_id, inv.bag(char_id)->at_slot(0)->id, Json::object())); },
+        [&] { EXPECT_EQ(inv.use_one(char_id, inv.bag(char_id)->find_stack("gel", 0, 99)->id), 11); },
+        [&] { ASSERT_FALSE(inv.drop_item(char_id, inv.bag(char_id)->at_slot(0)->id)); },  // the worn ring
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        EXPECT_TRUE(same(in_database(), *inv.bag(char_id)));
+    }
+
+    db.prepare("CREATE TRIGGER fault BEFORE INSERT ON inventory_items BEGIN SELECT RAISE(ABORT, 'injected fault'); END").run();
+    const Bag before = in_database();
+    ASSERT_TRUE(inv.add_item(char_id, "ring"));
+    ASSERT_TRUE(inv.add_item(char_id, "gel", 2));
+    const Json in_play = inv.inventory_data(char_id);
+    ASSERT_TRUE(test::wait_until([&] { return writer.failures() > 0; }));
+    inv.unload(char_id);
+    EXPECT_TRUE(same(Bag{store.items(char_id), store.equipped(char_id)}, before));  // nothing written yet
+    inv.load(char_id, writer.queued(char_id).bag);
+    EXPECT_EQ(inv.inventory_data(char_id), in_play);
+    db.prepare("DROP TRIGGER fault").run();
+    EXPECT_TRUE(same(in_database(), *inv.bag(char_id)));
+    EXPECT_FALSE(writer.queued(char_id).bag);
 }
 
 TEST_F(InventoryRules, RingsFillTheFirstRingSlotThenTheSecond) {
@@ -478,20 +559,21 @@ TEST_F(InventoryRules, RingsFillTheFirstRingSlotThenTheSecond) {
     const long long c = (*inv.add_item(char_id, "ring"))["id"].get<long long>();
     ASSERT_FALSE(inv.equip_item(char_id, a, Json::object()));
     ASSERT_FALSE(inv.equip_item(char_id, b, Json::object()));
-    auto worn = store.equipped(char_id);
+    auto worn = written().equipped(char_id);
     EXPECT_EQ(worn["ring1_slot"], a);
     EXPECT_EQ(worn["ring2_slot"], b);
     ASSERT_FALSE(inv.equip_item(char_id, c, Json::object()));  // both taken: the first is replaced
-    worn = store.equipped(char_id);
+    worn = written().equipped(char_id);
     EXPECT_EQ(worn["ring1_slot"], c);
     EXPECT_EQ(worn["ring2_slot"], b);
     ASSERT_FALSE(inv.unequip_item(char_id, b));
     ASSERT_FALSE(inv.equip_item(char_id, a, Json::object()));
-    EXPECT_EQ(store.equipped(char_id)["ring2_slot"], a);
+    EXPECT_EQ(written().equipped(char_id)["ring2_slot"], a);
 }
 
 TEST_F(InventoryRules, WornItemsAddTheirStatsAndItemsInTheBagDoNot) {
     inv.give_starting_items(char_id);  // the sword, worn
+    enter();
     const long long sword = store.equipped(char_id)["weapon_slot"];
     const long long a = (*inv.add_item(char_id, "ring"))["id"].get<long long>();
     const long long b = (*inv.add_item(char_id, "ring"))["id"].get<long long>();

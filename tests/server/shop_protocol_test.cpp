@@ -110,6 +110,17 @@ protected:
         return st.step() ? st.column_int(0) : -1;
     }
 
+    // A statement of the test's own on the server's database (faults injected and healed).
+    void sql(const char* text) {
+        Database db(options.db_path);
+        db.prepare(text).run();
+    }
+    // From now on every write of a character's gold fails, until heal_gold().
+    void break_gold() {
+        sql("CREATE TRIGGER gold_fails BEFORE UPDATE OF gold ON characters BEGIN SELECT RAISE(ABORT, 'gold write failed'); END");
+    }
+    void heal_gold() { sql("DROP TRIGGER gold_fails"); }
+
     static Json inventory(Played& p) {
         p.c->send_json(Json{{"action", "get_inventory"}, {"data", Json::object()}});
         auto reply = p.log->take("inventory_data");
@@ -203,7 +214,9 @@ TEST_F(ShopScenario, PurchasesAndSalesChangeGoldAndBagExactlyAndRefuseWhatTheRul
             ASSERT_TRUE(update) << s.what;
             EXPECT_EQ((*update)["character"]["stats"]["gold"], s.gold_after) << s.what;
         }
-        EXPECT_EQ(stored_gold(p.char_id), s.gold_after) << s.what;
+        // The trade's write is queued: the database follows the gold in play.
+        EXPECT_TRUE(wait_until([&] { return stored_gold(p.char_id) == s.gold_after; }))
+            << s.what << ": " << stored_gold(p.char_id);
     }
     // 3 + 1 + 5 + 1 bought, 10 sold: none left. One axe, no cap.
     const Json bag = inventory(p);
@@ -261,7 +274,7 @@ TEST_F(ShopScenario, TheBagFullAndTheGoldLimitAreRefused) {
     EXPECT_EQ(trade(rich, "shop_buy", {{"npc_id", MIRA}, {"item_id", "hand_axe"}}).value("message", ""), "Your bag is full");
     // Onto the stack it still fits.
     EXPECT_EQ(trade(rich, "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}}).value("action", ""), "shop_bought");
-    EXPECT_EQ(stored_gold(rich.char_id), 10000 - 57 * 30 - 10);
+    EXPECT_TRUE(wait_until([&] { return stored_gold(rich.char_id) == 10000 - 57 * 30 - 10; })) << stored_gold(rich.char_id);
 
     Played wealthy = enter("wealth1", "Wealthy", SHOP, 1'000'000'000 - 1);
     const Json cap = item_of(wealthy, "leather_cap")["id"];
@@ -290,44 +303,128 @@ TEST_F(ShopScenario, AFallenPlayerCannotTrade) {
     EXPECT_EQ(stored_gold(p.char_id), 100);
 }
 
-TEST_F(ShopScenario, ATradeWhoseSecondWriteFailsLeavesGoldAndBagAsTheyWere) {
+// A trade is answered at once from the state in play; its write (bag row and gold in one
+// transaction) is retried while the database refuses it, so the database holds the old gold and the
+// old bag together, never one without the other. An entry meanwhile starts from the queued state,
+// and once the database takes the writes every trade is in it.
+TEST_F(ShopScenario, ATradeWhoseWriteFailsIsWrittenWholeLaterAndAnEntryMeanwhileSeesIt) {
     write_world();
     start_server();
     Played p = enter("broken1", "Broken", SHOP, 100);
     const Json cap = item_of(p, "leather_cap")["id"];
-    const Json potions_before = item_of(p, "health_potion");
-    {
-        // The gold write, the second of each trade, fails from now on.
-        Database db(options.db_path);
-        db.prepare("CREATE TRIGGER gold_fails BEFORE UPDATE OF gold ON characters "
-                   "BEGIN SELECT RAISE(ABORT, 'gold write failed'); END")
-            .run();
-    }
+    const int potions = item_of(p, "health_potion")["quantity"].get<int>();
+    break_gold();  // the gold write, the second of each trade, fails from now on
+    LineCapture lines;
     struct Case {
         const char* what;
         const char* action;
         Json data;
+        long long gold;  // in play, after the trade
     };
     const Case cases[] = {
-        {"a purchase onto the stack", "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}, {"quantity", 2}}},
-        {"a purchase onto a new slot", "shop_buy", {{"npc_id", MIRA}, {"item_id", "hand_axe"}}},
-        {"a sale of the whole stack", "shop_sell", {{"npc_id", MIRA}, {"inventory_item_id", cap}}},
+        {"a purchase onto the stack", "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}, {"quantity", 2}}, 80},
+        {"a purchase onto a new slot", "shop_buy", {{"npc_id", MIRA}, {"item_id", "hand_axe"}}, 50},
+        {"a sale of the whole stack", "shop_sell", {{"npc_id", MIRA}, {"inventory_item_id", cap}}, 52},
     };
     for (const Case& c : cases) {
         const Json reply = trade(p, c.action, c.data);
-        EXPECT_EQ(reply.value("action", ""), "error") << c.what;
-        EXPECT_EQ(reply.value("message", ""), "Server error") << c.what;
-        EXPECT_EQ(stored_gold(p.char_id), 100) << c.what;
+        EXPECT_EQ(reply["data"]["gold"], c.gold) << c.what << " " << reply.dump();
     }
-    EXPECT_EQ(item_of(p, "health_potion")["quantity"], potions_before["quantity"]);
-    EXPECT_TRUE(item_of(p, "hand_axe").empty());
-    EXPECT_EQ(item_of(p, "leather_cap")["id"], cap);
-    {
+    ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Save failed, trying again") > 0; }));
+    const auto stored_items = [&] {
         Database db(options.db_path);
-        db.prepare("DROP TRIGGER gold_fails").run();
-    }
-    // The gold in play was left alone too: the next trade starts from 100.
-    EXPECT_EQ(trade(p, "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}})["data"]["gold"], 90);
+        std::map<std::string, long long> kinds;
+        auto st = db.prepare("SELECT item_id, quantity FROM inventory_items WHERE character_id = ?1");
+        st.bind(1, p.char_id);
+        while (st.step()) kinds[st.column_text(0)] += st.column_int(1);
+        return kinds;
+    };
+    // Nothing of any trade is written: the gold and the bag are the old ones together.
+    EXPECT_EQ(stored_gold(p.char_id), 100);
+    EXPECT_EQ(stored_items()["health_potion"], potions);
+    EXPECT_EQ(stored_items().count("hand_axe"), 0u);
+    EXPECT_EQ(stored_items()["leather_cap"], 1);
+
+    // Out and in again before anything is written: the state in play comes back, bag included.
+    p.c->close();
+    ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Broken left the world") == 1; }));
+    Played back;
+    back.char_id = p.char_id;
+    back.c = connect();
+    ASSERT_TRUE(back.c->login("broken1", "secret1"));
+    back.log = MessageLog::watch(*back.c);
+    back.c->send_json(Json{{"action", "select_character"}, {"data", {{"char_id", p.char_id}}}});
+    auto entered = back.log->take("enter_game_ok", 10.0);
+    ASSERT_TRUE(entered);
+    EXPECT_EQ((*entered)["player_data"]["stats"]["gold"], 52);
+    EXPECT_EQ(item_of(back, "health_potion")["quantity"], potions + 2);
+    EXPECT_FALSE(item_of(back, "hand_axe").empty());
+    EXPECT_TRUE(item_of(back, "leather_cap").empty());
+
+    heal_gold();
+    EXPECT_TRUE(wait_until([&] { return stored_gold(p.char_id) == 52; })) << stored_gold(p.char_id);
+    EXPECT_EQ(stored_items()["health_potion"], potions + 2);
+    EXPECT_EQ(stored_items()["hand_axe"], 1);
+    EXPECT_EQ(stored_items().count("leather_cap"), 0u);
+}
+
+// While the database is far behind (here: refusing every gold write), the requests that would
+// queue more writes are refused once the backlog is reached, and taken again once it caught up.
+TEST_F(ShopScenario, TradesWaitForTheDatabaseOnceTheBacklogIsFull) {
+    write_world();
+    options.write_backlog = 3;
+    options.save_interval = 3600;
+    start_server();
+    Played p = enter("backlog1", "Backlog", SHOP, 100);
+    break_gold();  // the writer is held back: every trade waits behind the first
+    const Json buy = {{"npc_id", MIRA}, {"item_id", "health_potion"}};
+    for (long long gold : {90, 80, 70}) EXPECT_EQ(trade(p, "shop_buy", buy)["data"]["gold"], gold);
+    const Json refused = trade(p, "shop_buy", buy);
+    EXPECT_EQ(refused.value("action", ""), "error");
+    EXPECT_EQ(refused.value("message", ""), "The server is busy; try again");
+    const Json cap = item_of(p, "leather_cap")["id"];
+    p.c->send_json(Json{{"action", "move_item"}, {"data", {{"inventory_item_id", cap}, {"new_slot_position", 30}}}});
+    auto move = p.log->take("error");
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->value("message", ""), "The server is busy; try again");
+    EXPECT_EQ(trade(p, "npc_talk", {{"npc_id", MIRA}}).value("action", ""), "npc_dialogue");  // writes nothing
+    heal_gold();
+    ASSERT_TRUE(wait_until([&] { return stored_gold(p.char_id) == 70; })) << stored_gold(p.char_id);
+    EXPECT_EQ(trade(p, "shop_buy", buy)["data"]["gold"], 60);
+}
+
+// A save of the character queued before a trade and written after it never puts the old gold back:
+// the writes of one character reach the database in the order of the events. The periodic save of
+// a move fails until the fault is healed (its x is 1210); the purchase comes meanwhile.
+TEST_F(ShopScenario, ASaveQueuedBeforeATradeNeverWritesTheOldGoldBack) {
+    write_world();
+    options.save_interval = 1;
+    start_server();
+    Played p = enter("racer1", "Racer", SHOP, 100);
+    const int potions = item_of(p, "health_potion")["quantity"].get<int>();
+    sql("CREATE TRIGGER stale_save_fails BEFORE UPDATE OF x ON characters WHEN NEW.x = 1210.0 "
+        "BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
+    LineCapture lines;
+    p.c->send_json(Json{{"action", "update_state"}, {"data", {{"position", {1210.0, 895}}, {"direction", "left"}}}});
+    ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Save failed, trying again") > 0; }));
+    const Json bought = trade(p, "shop_buy", {{"npc_id", MIRA}, {"item_id", "health_potion"}});
+    ASSERT_EQ(bought.value("action", ""), "shop_bought") << bought.dump();
+    EXPECT_EQ(bought["data"]["gold"], 90);
+    sql("DROP TRIGGER stale_save_fails");
+    const auto stored_x = [&] {
+        Database db(options.db_path);
+        auto st = db.prepare("SELECT x FROM characters WHERE id = ?1");
+        st.bind(1, p.char_id);
+        return st.step() ? st.column_double(0) : -1.0;
+    };
+    // The older save is written now; the purchase's gold and potion must still come after it.
+    ASSERT_TRUE(wait_until([&] { return stored_x() == 1210.0; }));
+    EXPECT_TRUE(wait_until([&] { return stored_gold(p.char_id) == 90; })) << "gold " << stored_gold(p.char_id);
+    Database db(options.db_path);
+    auto st = db.prepare("SELECT quantity FROM inventory_items WHERE character_id = ?1 AND item_id = 'health_potion'");
+    st.bind(1, p.char_id);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.column_int(0), potions + 1);
 }
 
 

@@ -4,6 +4,7 @@
 #include "server/core/server_paths.h"
 #include "server/db/database.h"
 #include "server_fixture.h"
+#include "support/loopback_server.h"
 #include "support/tmx_text.h"
 
 #include <chrono>
@@ -218,6 +219,30 @@ TEST_F(TravelProtocol, ACharacterSavedAwayFromTheBaseMapEntersWhereItsClientCanD
         })) << "not saved on map " << saved_map << " at x " << saved_x;
         client->close();
     }
+}
+
+// A character entering again before its travel is written starts on the map it travelled to, with
+// the position there, from the writer's queue.
+TEST_F(TravelProtocol, AnEntryBeforeTheTravelIsWrittenStartsOnTheNewMap) {
+    Player ann = join("annuser", "Ann", MAP_A, NEAR_PORTAL_X);
+    {
+        Database db(options.db_path);
+        db.prepare("CREATE TRIGGER no_saves BEFORE UPDATE ON characters BEGIN SELECT RAISE(ABORT, 'injected fault'); END")
+            .run();
+    }
+    LineCapture lines;
+    ASSERT_TRUE(use_portal(ann, "map_changed"));
+    ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Save failed, trying again") > 0; }));
+    ann.client->close();
+    ASSERT_TRUE(wait_until([&] { return lines.count("[Server] Ann left the world") == 1; }));
+    auto back = connect();
+    ASSERT_TRUE(back->login("annuser", "secret1"));
+    auto entered = ask(*back, Json{{"action", "select_character"}, {"data", {{"char_id", ann.id}}}}, "enter_game_ok");
+    ASSERT_TRUE(entered);
+    EXPECT_EQ((*entered)["player_data"]["map_id"], MAP_B);
+    EXPECT_EQ((*entered)["player_data"]["x"], ARRIVAL_X);
+    Database db(options.db_path);
+    db.prepare("DROP TRIGGER no_saves").run();
 }
 
 }  // namespace
