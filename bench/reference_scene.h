@@ -271,7 +271,9 @@ inline void draw_figure_straightforward(const Player& figure, SDL_Surface* world
 template <typename DrawTiles>
 void draw_straightforward(Scene& s, SDL_Surface* screen, DrawTiles&& draw_tiles) {
     GameLoop& loop = s.loop();
-    SDL_Surface* world = loop.virtual_surface.get();
+    // A world picture of its own: the game loop keeps none when it draws straight into the window.
+    SurfacePtr own_world = create_surface(Letterbox::BASE_WIDTH, Letterbox::BASE_HEIGHT);
+    SDL_Surface* world = own_world.get();
     loop.stay().camera->update(s.player());
     const int cam_x = loop.stay().camera->offset.first;
     const int cam_y = loop.stay().camera->offset.second;
