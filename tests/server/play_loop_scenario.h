@@ -104,7 +104,21 @@ protected:
         }
         return Json::object();
     }
-    static Json first_enemy(const Json& entered) { return entered["enemies"][0]["id"]; }
+    // The first enemy of an entry's list (null when the list is empty or missing).
+    static Json first_enemy(const Json& entered) {
+        const Json* enemies = find_field(entered, "enemies");
+        if (!enemies || !enemies->is_array() || enemies->empty() || !(*enemies)[0].is_object()) return nullptr;
+        return (*enemies)[0].value("id", Json());
+    }
+    // The first enemy of the entry, or, when it had none (one killed just before has not come back
+    // yet), the next that appears.
+    static Json an_enemy(Played& p) {
+        Json id = first_enemy(p.entered);
+        if (!id.is_null()) return id;
+        auto spawned = p.log->take("enemy_spawn", 10.0);
+        EXPECT_TRUE(spawned) << "no enemy on the map";
+        return spawned ? (*spawned)["data"].value("id", Json()) : Json();
+    }
     static Json inventory_item(Played& p, const std::string& item_id) {
         const Json inv = send_and_take(p, Json{{"action", "get_inventory"}, {"data", Json::object()}}, "inventory_data");
         for (const Json& item : inv["data"]["items"])

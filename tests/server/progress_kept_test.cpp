@@ -55,7 +55,7 @@ protected:
     // Kills the prey: a level, experience, gold and two slime gels.
     static Progress earn(Played& p) {
         p.log->take("character_update");  // the one opting in brought
-        EXPECT_EQ(attack(p, first_enemy(p.entered)).value("action", ""), "attack_ok");
+        EXPECT_EQ(attack(p, an_enemy(p)).value("action", ""), "attack_ok");
         EXPECT_TRUE(p.log->take("item_dropped_from_enemy"));
         EXPECT_TRUE(p.log->take("reward"));
         return progress_of(p);
@@ -169,7 +169,7 @@ TEST_F(ProgressKept, LootIntoAFullBagKeepsWhatStillStacks) {
             }
         }
         Played p = play(user, record["id"], ALL_FEATURES);
-        ASSERT_EQ(attack(p, first_enemy(p.entered)).value("action", ""), "attack_ok");
+        ASSERT_EQ(attack(p, an_enemy(p)).value("action", ""), "attack_ok");
         auto dropped = p.log->take("item_dropped_from_enemy");
         ASSERT_TRUE(dropped);
         EXPECT_EQ((*dropped)["data"]["item"]["item_id"], "slime_gel");

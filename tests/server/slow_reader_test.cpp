@@ -71,11 +71,12 @@ TEST_F(SlowReader, AClientThatNeverReadsIsNoLongerReadAndTheOthersAreStillAnswer
     auto other = enter_world("other1", "Una");
 
     const int fd = connect_raw();
-    ASSERT_TRUE(write_all(fd, Json{{"action", "login"}, {"data", {{"username", "reader1"}, {"password", "secret1"}}}}.dump() +
-                                  "\n" +
-                                  Json{{"action", "select_character"}, {"data", {{"char_id", character_id}}}}.dump() + "\n"));
     // The flood starts in the world: before its login a connection's output cap is far smaller, and a
     // login still being checked on a loaded machine would see the flood's refusals close it.
+    ASSERT_TRUE(write_all(fd, Json{{"action", "login"}, {"data", {{"username", "reader1"}, {"password", "secret1"}}}}.dump() +
+                                  "\n"));
+    ASSERT_TRUE(read_until(fd, "\"character_list\"", std::chrono::seconds(30)));
+    ASSERT_TRUE(write_all(fd, Json{{"action", "select_character"}, {"data", {{"char_id", character_id}}}}.dump() + "\n"));
     ASSERT_TRUE(read_until(fd, "\"enter_game_ok\"", std::chrono::seconds(30)));
     // Asks for the bag again and again in batches and never reads the answers. Once 1 MiB of answers
     // waits for it the server stops reading it, so its requests pile up in the socket until a write

@@ -221,8 +221,9 @@ TEST_F(TravelProtocol, ACharacterSavedAwayFromTheBaseMapEntersWhereItsClientCanD
     }
 }
 
-// A character entering again before its travel is written starts on the map it travelled to, with
-// the position there, from the writer's queue.
+// A character entering again before its travel is written plays on the map it travelled to, with the
+// position there, from the writer's queue: it enters at the vale's spawn as every character saved away
+// from it does, and the start of play of a travelling connection takes it back there.
 TEST_F(TravelProtocol, AnEntryBeforeTheTravelIsWrittenStartsOnTheNewMap) {
     Player ann = join("annuser", "Ann", MAP_A, NEAR_PORTAL_X);
     {
@@ -239,8 +240,14 @@ TEST_F(TravelProtocol, AnEntryBeforeTheTravelIsWrittenStartsOnTheNewMap) {
     ASSERT_TRUE(back->login("annuser", "secret1"));
     auto entered = ask(*back, Json{{"action", "select_character"}, {"data", {{"char_id", ann.id}}}}, "enter_game_ok");
     ASSERT_TRUE(entered);
-    EXPECT_EQ((*entered)["player_data"]["map_id"], MAP_B);
-    EXPECT_EQ((*entered)["player_data"]["x"], ARRIVAL_X);
+    EXPECT_EQ((*entered)["player_data"]["map_id"], MAP_A);
+    auto log = MessageLog::watch(*back);
+    back->send_json(Json{{"action", "client_features"}, {"features", {"travel"}}});
+    back->send_json(Json{{"action", "request_map_state"}});
+    auto home = log->take("map_changed");
+    ASSERT_TRUE(home);
+    EXPECT_EQ((*home)["player_data"]["map_id"], MAP_B);
+    EXPECT_EQ((*home)["player_data"]["x"], ARRIVAL_X);
     Database db(options.db_path);
     db.prepare("DROP TRIGGER no_saves").run();
 }
