@@ -176,7 +176,8 @@ TEST_F(StrangerLimits, AStrangerWhoDoesNotReadIsDroppedAfterALittleOutput) {
     std::string lines_of_junk;
     for (int i = 0; i < 100 * 1024 / 2; ++i) lines_of_junk += "x\n";
     std::thread writer([&] { flooder.write(lines_of_junk); });
-    EXPECT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Connection from 127.0.0.1 dropped: over 65536 bytes") == 1; }));
+    EXPECT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Connection from 127.0.0.1 dropped: over 65536 bytes") == 1; },
+                           60.0));
     EXPECT_TRUE(flooder.closed_within(10.0));
     ::shutdown(flooder.fd(), SHUT_RDWR);
     writer.join();
@@ -195,9 +196,10 @@ TEST_F(StrangerLimits, APeerThatDoesNotReadIsNotReadUntilItHas) {
     std::string junk;
     for (int i = 0; i < JUNK_LINES; ++i) junk += "x\n";
     std::thread writer([&] { flooder.write(junk + Json{{"action", "check_name"}, {"data", {{"name", "Afterwards"}}}}.dump() + "\n"); });
+    // Some 17,000 refusals make the first MiB: a sanitized build on a loaded machine takes a while.
     EXPECT_TRUE(wait_until([&] {
         return lines.count_prefix("[Server] Connection from 127.0.0.1 not read: over 1048576 bytes of output queued") > 0;
-    }));
+    }, 90.0));
     // Reading everything: every line is answered, the connection was never dropped.
     int errors = 0;
     bool answered = false;

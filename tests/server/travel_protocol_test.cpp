@@ -86,6 +86,21 @@ protected:
     }
 
     // Asks to travel; the reply with the action expected ("error" for a failure report).
+    // Logs in again on a new connection and enters with the character: it enters at MAP_A's spawn,
+    // and the start of play of a travelling client takes it to where it was last; that "map_changed".
+    std::optional<Json> enter_again_and_travel_home(const std::string& user, const Json& char_id) {
+        auto back = connect();
+        EXPECT_TRUE(back->login(user, "secret1"));
+        auto entered = ask(*back, Json{{"action", "select_character"}, {"data", {{"char_id", char_id}}}}, "enter_game_ok");
+        EXPECT_TRUE(entered);
+        if (!entered) return std::nullopt;
+        EXPECT_EQ((*entered)["player_data"]["map_id"], MAP_A);
+        auto log = MessageLog::watch(*back);
+        back->send_json(Json{{"action", "client_features"}, {"features", {"travel"}}});
+        back->send_json(Json{{"action", "request_map_state"}});
+        return log->take("map_changed");
+    }
+
     static std::optional<Json> use_portal(Player& p, const std::string& expected) {
         p.client->send_json(Json{{"action", "use_portal"}});
         return p.log->take(expected);
@@ -140,17 +155,7 @@ TEST_F(TravelProtocol, ATravelMovesTheCharacterTellsBothMapsAndSurvivesALogout) 
     EXPECT_EQ((*again)["message"], "No portal in reach");
 
     ann.client->close();
-    auto back = connect();
-    auto list = back->login("annuser", "secret1");
-    ASSERT_TRUE(list);
-    auto entered = ask(*back, Json{{"action", "select_character"}, {"data", {{"char_id", ann.id}}}}, "enter_game_ok");
-    ASSERT_TRUE(entered);
-    // Entered at MAP_A's spawn, then taken back by the start of play of a travelling client.
-    EXPECT_EQ((*entered)["player_data"]["map_id"], MAP_A);
-    auto log = MessageLog::watch(*back);
-    back->send_json(Json{{"action", "client_features"}, {"features", {"travel"}}});
-    back->send_json(Json{{"action", "request_map_state"}});
-    auto home = log->take("map_changed");
+    auto home = enter_again_and_travel_home("annuser", ann.id);
     ASSERT_TRUE(home);
     EXPECT_EQ((*home)["player_data"]["map_id"], MAP_B);
     EXPECT_EQ((*home)["player_data"]["x"], ARRIVAL_X);
@@ -236,15 +241,7 @@ TEST_F(TravelProtocol, AnEntryBeforeTheTravelIsWrittenStartsOnTheNewMap) {
     ASSERT_TRUE(wait_until([&] { return lines.count_prefix("[Server] Save failed, trying again") > 0; }));
     ann.client->close();
     ASSERT_TRUE(wait_until([&] { return lines.count("[Server] Ann left the world") == 1; }));
-    auto back = connect();
-    ASSERT_TRUE(back->login("annuser", "secret1"));
-    auto entered = ask(*back, Json{{"action", "select_character"}, {"data", {{"char_id", ann.id}}}}, "enter_game_ok");
-    ASSERT_TRUE(entered);
-    EXPECT_EQ((*entered)["player_data"]["map_id"], MAP_A);
-    auto log = MessageLog::watch(*back);
-    back->send_json(Json{{"action", "client_features"}, {"features", {"travel"}}});
-    back->send_json(Json{{"action", "request_map_state"}});
-    auto home = log->take("map_changed");
+    auto home = enter_again_and_travel_home("annuser", ann.id);
     ASSERT_TRUE(home);
     EXPECT_EQ((*home)["player_data"]["map_id"], MAP_B);
     EXPECT_EQ((*home)["player_data"]["x"], ARRIVAL_X);
