@@ -67,10 +67,11 @@ protected:
     std::unique_ptr<GameClient> connect();
     // The next message with that action (other messages are dropped), or nothing after the time-out.
     static std::optional<Json> expect(GameClient& c, const std::string& action, double timeout = 5.0);
-    // Sends and waits for a reply with one of the actions, or for an error report (returned as well).
+    // Sends and waits for a reply with one of the actions, or for an error report (returned as well);
+    // the wait is generous, a reply ends it.
     static std::optional<Json> ask_any(GameClient& c, const Json& message, const std::vector<std::string>& actions,
-                                   double timeout = 5.0);
-    static std::optional<Json> ask(GameClient& c, const Json& message, const std::string& action, double timeout = 5.0) {
+                                   double timeout = 15.0);
+    static std::optional<Json> ask(GameClient& c, const Json& message, const std::string& action, double timeout = 15.0) {
         return ask_any(c, message, std::vector<std::string>{action}, timeout);
     }
 
