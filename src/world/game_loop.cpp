@@ -241,8 +241,10 @@ void GameLoop::_apply_server_messages() {
         held_messages_.pop_front();
         try {
             const auto [cam_x, cam_y] = stay_->camera_offset();
-            sound_->hear(message, *stay_->enemy_manager, SDL_Rect{cam_x, cam_y, BASE_WIDTH, BASE_HEIGHT},
-                         stay_->networked_players.get());
+            // Others' swings are heard only from a server that announced them.
+            const NetworkedPlayers* swinging =
+                client->server_features().has("swings") ? stay_->networked_players.get() : nullptr;
+            sound_->hear(message, *stay_->enemy_manager, SDL_Rect{cam_x, cam_y, BASE_WIDTH, BASE_HEIGHT}, swinging);
             handle_server_message(message);
         } catch (const std::exception& e) {
             // A failing rule ends the handling of that message only.
